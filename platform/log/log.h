@@ -1,0 +1,40 @@
+/* The platform log: one record (priority, tag, formatted text) per call. */
+#ifndef QUENDAR_LOG_H
+#define QUENDAR_LOG_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum quendar_LogPriority {
+    QUENDAR_LOG_UNKNOWN = 0,
+    QUENDAR_LOG_DEFAULT = 1,
+    QUENDAR_LOG_VERBOSE = 2,
+    QUENDAR_LOG_DEBUG = 3,
+    QUENDAR_LOG_INFO = 4,
+    QUENDAR_LOG_WARN = 5,
+    QUENDAR_LOG_ERROR = 6,
+    QUENDAR_LOG_FATAL = 7,
+    QUENDAR_LOG_SILENT = 8
+} quendar_LogPriority;
+
+/* Records one message and returns its length; returns in every case. */
+int __quendar_log_print(int prio, const char* tag, const char* fmt, ...)
+    __attribute__((format(printf, 3, 4)));
+
+/* Receives each record; text is the formatted message as given, NUL-terminated. */
+typedef void (*quendar_LogSink)(int prio, const char* tag, const char* text, void* user);
+
+typedef enum quendar_LogSinkMode {
+    QUENDAR_LOG_SINK_ONLY = 0,       /* records go to the sink instead of stderr */
+    QUENDAR_LOG_SINK_AND_STDERR = 1  /* records go to the sink and to stderr */
+} quendar_LogSinkMode;
+
+/* Installs the sink for all threads; a null sink restores plain stderr output. */
+void quendar_log_set_sink(quendar_LogSink sink, void* user, quendar_LogSinkMode mode);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Reads a built liborvikjni.so: its exports, SONAME, needed libraries and
+# hardening. Usage: check_library.sh LIBRARY [READELF]
+set -u
+lib=$1
+readelf=${2:-readelf}
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+[ -f "$lib" ] || { echo "FAIL: no library at $lib"; exit 1; }
+
+symbols=$("$readelf" --wide --dyn-syms "$lib")
+exports=$(awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $5 != "LOCAL" && $8 != "" {print $8}' <<<"$symbols" |
+    sed 's/@.*//' | sort)
+expected=$(printf '%s\n' Java_com_quendar_orvik_OrvikLib_init Java_com_quendar_orvik_OrvikLib_step \
+    _Z10loadShaderjPKc _Z11renderFramev _Z13createProgramPKcS0_ _Z13setupGraphicsii \
+    gProgram gvPositionHandle | sort)
+[ "$exports" = "$expected" ] ||
+    fail "exported symbols differ (< expected, > built):"$'\n'"$(diff <(echo "$expected") <(echo "$exports"))"
+grep -q 'JNI_OnLoad' <<<"$symbols" && fail "defines JNI_OnLoad"
+grep -Eq '__cxa_throw|__gxx_personality' <<<"$symbols" && fail "uses C++ exceptions"
+
+dynamic=$("$readelf" --wide --dynamic "$lib")
+grep -q 'Library soname: \[liborvikjni.so\]' <<<"$dynamic" || fail "SONAME is not liborvikjni.so"
+needed=$(sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' <<<"$dynamic" | sort | tr '\n' ' ')
+[ "$needed" = "libEGL.so.1 libGLESv2.so.2 libc.so.6 liblog.so " ] ||
+    fail "needs [$needed] instead of libGLESv2, libEGL, liblog and libc"
+
+# Hardening: full RELRO, BIND_NOW, a non-executable stack, stack protection.
+grep -Eq '\(BIND_NOW\)|\(FLAGS_1\).*NOW' <<<"$dynamic" || fail "not linked with BIND_NOW"
+headers=$("$readelf" --wide --program-headers "$lib")
+grep -q GNU_RELRO <<<"$headers" || fail "no RELRO segment"
+stack=$(grep GNU_STACK <<<"$headers")
+[ -n "$stack" ] || fail "no GNU_STACK header: the stack defaults to executable"
+grep -q 'RWE' <<<"$stack" && fail "stack is executable"
+grep -q '__stack_chk_fail' <<<"$symbols" || fail "no stack protector calls"
+
+[ "$failures" -eq 0 ] && echo "ok: $lib"
+exit $((failures > 0))
