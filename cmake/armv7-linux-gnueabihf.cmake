@@ -1,13 +1,7 @@
-# Cross build for 32-bit ARMv7-A, hard-float (Debian armhf), on a Debian amd64 host.
-#
-#   cmake -S . -B build/armhf -DCMAKE_TOOLCHAIN_FILE=cmake/armv7-linux-gnueabihf.cmake
-#   ctest --test-dir build/armhf       # test binaries run through qemu-arm
-#
-# Host packages: g++-arm-linux-gnueabihf qemu-user, and the armhf run-time and
-# link-time libraries through multiarch (libegl-dev:armhf libgles-dev:armhf
-# libegl-mesa0:armhf libgl1-mesa-dri:armhf openjdk-17-jre-headless:armhf).
-# The armhf libraries live in /usr/lib/arm-linux-gnueabihf, so the "sysroot" is
-# the host's own root; no separate sysroot tree is needed.
+# Cross build for 32-bit ARMv7-A, Thumb-2, hard-float (Debian armhf) on a
+# Debian amd64 host: `cmake --preset armv7`. The armhf libraries come through
+# multiarch (scripts/setup.sh installs them) and live in
+# /usr/lib/arm-linux-gnueabihf, so the host's own root serves as the sysroot.
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
@@ -20,22 +14,24 @@ set(CMAKE_AR ${_armhf_triplet}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${_armhf_triplet}-ranlib CACHE FILEPATH "")
 set(CMAKE_STRIP ${_armhf_triplet}-strip CACHE FILEPATH "")
 
+# VFPv3-D16 rather than the full register file: it runs on every VFPv3 core.
 set(_armhf_flags "-march=armv7-a -mthumb -mfpu=vfpv3-d16 -mfloat-abi=hard")
 set(CMAKE_C_FLAGS_INIT "${_armhf_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${_armhf_flags}")
-set(CMAKE_ASM_FLAGS_INIT "${_armhf_flags}")
 
 # Libraries and headers: multiarch paths under the host root. CMake looks in
 # <prefix>/lib/${CMAKE_LIBRARY_ARCHITECTURE} first, so libEGL.so and
-# libGLESv2.so resolve to /usr/lib/arm-linux-gnueabihf. Programs (javac, jar,
-# glslang, ...) are host tools.
+# libGLESv2.so resolve to /usr/lib/arm-linux-gnueabihf. Programs (javac, jar)
+# are host tools.
 set(CMAKE_FIND_ROOT_PATH /usr/${_armhf_triplet} /)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Never pick up an amd64 library by accident.
-list(APPEND CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /lib/x86_64-linux-gnu)
+# Never pick up an amd64 library by accident (also not the host JDK's, which
+# FindJNI would otherwise take when JAVA_HOME names the amd64 JDK).
+list(APPEND CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /lib/x86_64-linux-gnu
+    /usr/lib/jvm/java-17-openjdk-amd64/lib /usr/lib/jvm/java-17-openjdk-amd64/lib/server)
 
 # pkg-config, if a project uses it, must see the armhf .pc files only.
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/${_armhf_triplet}/pkgconfig:/usr/share/pkgconfig")
@@ -49,8 +45,8 @@ find_program(ARMHF_QEMU NAMES qemu-arm qemu-arm-static
     PATHS /usr/bin /usr/local/bin NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${ARMHF_QEMU})
 
-# JNI. jni.h and jni_md.h carry no architecture-specific content on Linux, so
-# the host JDK's headers serve; the armhf JRE ships no include/ folder.
+# JNI. The only machine-dependent choice in jni.h and jni_md.h follows _LP64,
+# so the host JDK's headers serve; the armhf JRE ships no include/ folder.
 # FindJNI only searches the paths given here for them when cross compiling.
 # The armhf libjvm is the one to name if anything must link against it (a JNI
 # library loaded by java must not). libjawt.so for armhf exists only with

@@ -19,6 +19,17 @@ packages=(
     libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
     openjdk-17-jdk-headless
 )
+# Cross build for ARMv7-A and its tests under qemu-arm, against armhf Mesa and
+# the armhf JVM through multiarch. openjdk-17-jre:armhf has the libjawt FindJNI wants.
+arm_packages=(
+    g++-arm-linux-gnueabihf qemu-user
+    libc6:armhf libstdc++6:armhf
+    libgtest-dev:armhf libgmock-dev:armhf libbenchmark-dev:armhf
+    libegl1:armhf libgles2:armhf libegl-mesa0:armhf libgl1-mesa-dri:armhf
+    libegl-dev:armhf libgles-dev:armhf
+    openjdk-17-jre-headless:armhf openjdk-17-jre:armhf
+)
+if [ "$with_arm" -eq 1 ]; then packages+=("${arm_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,12 +37,17 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+add_arch=""
+if [ "$with_arm" -eq 1 ]; then add_arch="dpkg --add-architecture armhf && "; fi
 if [ "$(id -u)" -ne 0 ]; then
     echo "setup.sh: missing packages; as root, run:" >&2
-    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    echo "  ${add_arch}apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
 fi
 echo "setup.sh: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# The armhf packages come from the same archive once dpkg knows the architecture;
+# apt then upgrades a few amd64 packages in lockstep with their armhf twins.
+if [ "$with_arm" -eq 1 ]; then dpkg --add-architecture armhf; fi
 apt-get -o DPkg::Lock::Timeout=600 update -q
 apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"

@@ -23,8 +23,13 @@ grep -Eq '__cxa_throw|__gxx_personality' <<<"$symbols" && fail "uses C++ excepti
 dynamic=$("$readelf" --wide --dynamic "$lib")
 grep -q 'Library soname: \[liborvikjni.so\]' <<<"$dynamic" || fail "SONAME is not liborvikjni.so"
 needed=$(sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' <<<"$dynamic" | sort | tr '\n' ' ')
-[ "$needed" = "libEGL.so.1 libGLESv2.so.2 libc.so.6 liblog.so " ] ||
-    fail "needs [$needed] instead of libGLESv2, libEGL, liblog and libc"
+expected_needed="libEGL.so.1 libGLESv2.so.2 libc.so.6 liblog.so "
+# On ARM the stack protector's canary, __stack_chk_guard, lives in the loader.
+if "$readelf" --file-header "$lib" | grep -Eq 'Machine: +ARM$'; then
+    expected_needed="ld-linux-armhf.so.3 $expected_needed"
+    grep -q '__stack_chk_guard' <<<"$symbols" || fail "ARM build does not import __stack_chk_guard"
+fi
+[ "$needed" = "$expected_needed" ] || fail "needs [$needed] instead of [$expected_needed]"
 
 # Hardening: full RELRO, BIND_NOW, a non-executable stack, stack protection.
 grep -Eq '\(BIND_NOW\)|\(FLAGS_1\).*NOW' <<<"$dynamic" || fail "not linked with BIND_NOW"
