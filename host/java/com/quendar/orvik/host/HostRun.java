@@ -1,0 +1,83 @@
+package com.quendar.orvik.host;
+
+import com.quendar.orvik.OrvikLib;
+import java.io.IOException;
+import java.io.UncheckedIOException;
+import java.nio.file.Files;
+import java.util.function.Function;
+
+/**
+ * One run of the renderer: open the target, check the renderer, init, the
+ * frames, the summary. The context is current on the calling thread, and
+ * init and every step run on it one after another.
+ */
+final class HostRun {
+    private final RunOptions options;
+    private final Console console;
+    private final Function<Size, RenderTarget> targets;
+
+    HostRun(RunOptions options, Console console, Function<Size, RenderTarget> targets) {
+        this.options = options;
+        this.console = console;
+        this.targets = targets;
+    }
+
+    int run() {
+        Report report;
+        try {
+            if (options.wantsAnyPng()) Files.createDirectories(options.out());
+            report = Report.open(options.report());
+        } catch (IOException e) {
+            console.error("orvik: cannot write the output asked for: " + e);
+            return ExitCode.USAGE;
+        }
+        try (report) {
+            LogRouter log = new LogRouter(console, report, options.quiet());
+            NativeHost.setLogListener(log);
+            try (RenderTarget target = targets.apply(options.size())) {
+                return render(target, log, report);
+            } finally {
+                NativeHost.setLogListener(null);
+            }
+        } catch (GraphicsException | UnsatisfiedLinkError e) {
+            console.error("orvik: " + e.getMessage());
+            return ExitCode.SETUP;
+        } catch (IOException | UncheckedIOException e) {
+            console.error("orvik: " + e.getMessage());
+            return ExitCode.FAILED;
+        }
+    }
+
+    private int render(RenderTarget target, LogRouter log, Report report) throws IOException {
+        ConfigSizes config = target.config();
+        GlStrings gl = GlStrings.ofCurrentContext();
+        if (!options.quiet()) {
+            console.line("orvik: " + target.describe() + ", EGL " + target.eglVersion() + " (" + target.eglVendor()
+                    + "), config " + config.describe());
+        }
+        report.write(setupEvent(target, config, gl));
+        if (options.expectRenderer() != null && !gl.renderer().contains(options.expectRenderer())) {
+            String reason = "GL_RENDERER \"" + gl.renderer() + "\" does not contain \"" + options.expectRenderer()
+                    + "\" (--expect-renderer)";
+            console.error("orvik: " + reason);
+            report.write(Json.event("summary").put("verdict", "fail").put("reason", reason));
+            return ExitCode.FAILED;
+        }
+        Oracle oracle = options.verify() ? new Oracle(options.size().width(), options.size().height(), config) : null;
+        log.setFrame(0);
+        OrvikLib.init(options.size().width(), options.size().height());
+        FrameLoop.Result result = new FrameLoop(options, target, oracle, log, report, console).run();
+        return new Summary(options, oracle, log.glErrors(), result).print(console, report);
+    }
+
+    private Json setupEvent(RenderTarget target, ConfigSizes config, GlStrings gl) {
+        return Json.event("setup").put("surface", target.describe()).put("width", options.size().width())
+                .put("height", options.size().height()).put("frames", options.frames()).put("verify", options.verify())
+                .put("egl", new Json().put("vendor", target.eglVendor()).put("version", target.eglVersion()))
+                .put("config", new Json().put("red", config.red()).put("green", config.green())
+                        .put("blue", config.blue()).put("alpha", config.alpha()).put("depth", config.depth())
+                        .put("stencil", config.stencil()))
+                .put("gl", new Json().put("version", gl.version()).put("vendor", gl.vendor())
+                        .put("renderer", gl.renderer()).put("extensions", gl.extensions()));
+    }
+}

@@ -1,0 +1,115 @@
+package com.quendar.orvik.host;
+
+import java.io.PrintStream;
+import java.io.PrintWriter;
+import java.nio.file.Path;
+import java.util.List;
+import java.util.TreeSet;
+import java.util.concurrent.Callable;
+import picocli.CommandLine;
+import picocli.CommandLine.Command;
+import picocli.CommandLine.Model.CommandSpec;
+import picocli.CommandLine.Option;
+import picocli.CommandLine.ParameterException;
+import picocli.CommandLine.Spec;
+
+/** The command line: parses the options, runs the renderer headless and exits with the verdict. */
+@Command(name = "orvik", sortOptions = false, usageHelpAutoWidth = true,
+        description = {"Runs liborvikjni.so in this JVM the way the platform does: an EGL context current on one"
+                + " thread, init(width, height) once, then step() once per frame. Prints the platform log as it"
+                + " arrives and a summary at the end.", ""},
+        footerHeading = "%nExit status:%n",
+        footer = {"  0  all good", "  1  a frame failed --verify, the log received GL errors, or --expect-renderer"
+                + " failed", "  2  usage error", "  3  EGL or GL could not be set up, or a library could not be loaded"})
+public final class Main implements Callable<Integer> {
+    private final Console console;
+
+    @Spec
+    CommandSpec spec;
+
+    @Option(names = {"-h", "--help"}, usageHelp = true, description = "Show this help and exit.")
+    boolean help;
+
+    @Option(names = "--size", paramLabel = "WxH", defaultValue = "480x800", converter = Size.Converter.class,
+            description = "Surface size in pixels (default: ${DEFAULT-VALUE}).")
+    Size size;
+
+    @Option(names = "--frames", paramLabel = "N", defaultValue = "202",
+            description = "Frames to render (default: ${DEFAULT-VALUE}, two full grey cycles).")
+    int frames;
+
+    @Option(names = "--out", paramLabel = "DIR", defaultValue = "out",
+            description = "Folder for PNGs, and for the images of a frame --verify rejects (default: ${DEFAULT-VALUE}).")
+    Path out;
+
+    @Option(names = "--png-every", paramLabel = "K", description = "Write every K-th frame as DIR/frame-NNNN.png.")
+    Integer pngEvery;
+
+    @Option(names = "--png", paramLabel = "LIST", split = ",",
+            description = "Write these frames as PNGs, e.g. 1,50,101 (frames count from 1).")
+    List<Integer> pngFrames = List.of();
+
+    @Option(names = "--verify", description = "Check every frame against the expected grey and triangle; on a"
+            + " mismatch write observed, expected and difference PNGs and exit 1.")
+    boolean verify;
+
+    @Option(names = "--expect-renderer", paramLabel = "TEXT",
+            description = "Exit 1 before the first frame unless GL_RENDERER contains TEXT (e.g. llvmpipe).")
+    String expectRenderer;
+
+    @Option(names = "--report", paramLabel = "FILE", description = "Write a JSON-lines report: GL strings, EGL"
+            + " config, every log record and GL error, each frame's time and verdict, the summary.")
+    Path report;
+
+    @Option(names = "--quiet", description = "No log lines and no progress; failures and the summary only.")
+    boolean quiet;
+
+    public static void main(String[] args) {
+        // Headless: image encoding must never look for a display.
+        System.setProperty("java.awt.headless", "true");
+        System.exit(execute(args, System.out, System.err, System.console() != null));
+    }
+
+    static int execute(String[] args, PrintStream out, PrintStream err, boolean terminal) {
+        CommandLine commandLine = new CommandLine(new Main(new Console(out, err, terminal)));
+        commandLine.setOut(new PrintWriter(out, true));
+        commandLine.setErr(new PrintWriter(err, true));
+        commandLine.setParameterExceptionHandler((e, ignored) -> {
+            err.println("orvik: " + e.getMessage() + " (see --help)");
+            return ExitCode.USAGE;
+        });
+        return commandLine.execute(args);
+    }
+
+    private Main(Console console) {
+        this.console = console;
+    }
+
+    @Override
+    public Integer call() {
+        return new HostRun(options(), console, PbufferTarget::open).run();
+    }
+
+    private RunOptions options() {
+        if (frames < 1) throw usage("--frames must be at least 1, not " + frames);
+        if (pngEvery != null && pngEvery < 1) throw usage("--png-every must be at least 1, not " + pngEvery);
+        for (int frame : pngFrames) {
+            if (frame < 1 || frame > frames) {
+                throw usage("--png " + frame + " is not one of the frames 1 to " + frames);
+            }
+        }
+        if (verify) {
+            try {
+                Probe.forFrame(size.width(), size.height());
+            } catch (IllegalArgumentException e) {
+                throw usage("--verify: " + e.getMessage());
+            }
+        }
+        return new RunOptions(size, frames, out, pngEvery == null ? 0 : pngEvery, new TreeSet<>(pngFrames), verify, expectRenderer, report,
+                quiet);
+    }
+
+    private ParameterException usage(String message) {
+        return new ParameterException(spec.commandLine(), message);
+    }
+}

@@ -1,0 +1,36 @@
+package com.quendar.orvik.host;
+
+/**
+ * "frame n of N, F frames/s" once a run has gone on for a while: redrawn ten
+ * times a second on a terminal, every few seconds into a file or pipe.
+ */
+final class Progress {
+    private static final long FIRST_AFTER_NANOS = 500_000_000L;
+    private static final long TERMINAL_EVERY_NANOS = 100_000_000L;
+    private static final long FILE_EVERY_NANOS = 5_000_000_000L;
+
+    private final Console console;
+    private final int total;
+    private final long start;
+    private final long every;
+    private long next;
+
+    Progress(Console console, int total, long startNanos) {
+        this.console = console;
+        this.total = total;
+        this.start = startNanos;
+        this.every = console.terminal() ? TERMINAL_EVERY_NANOS : FILE_EVERY_NANOS;
+        this.next = startNanos + Math.min(FIRST_AFTER_NANOS, every);
+    }
+
+    void frameDone(int frame, long nowNanos) {
+        if (nowNanos < next || frame == total) return;
+        next = nowNanos + every;
+        double seconds = (nowNanos - start) / 1e9;
+        console.progress(String.format("frame %d of %d, %.0f frames/s", frame, total, frame / seconds));
+    }
+
+    void finish() {
+        console.clearProgress();
+    }
+}

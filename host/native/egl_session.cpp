@@ -1,0 +1,90 @@
+#include "egl_session.h"
+
+#include <EGL/eglext.h>
+
+#include "egl_error.h"
+
+EglSession::~EglSession() { close(); }
+
+bool EglSession::fail(const std::string& what) {
+    error_ = what + " failed: " + eglErrorName(eglGetError());
+    return false;
+}
+
+bool EglSession::openHeadless(int width, int height) {
+    if (openDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY) && chooseConfig(EGL_PBUFFER_BIT) &&
+        createContext() && createPbuffer(width, height) && makeCurrent()) {
+        return true;
+    }
+    close();
+    return false;
+}
+
+bool EglSession::openDisplay(EGLenum platform, void* nativeDisplay) {
+    display_ = eglGetPlatformDisplay(platform, nativeDisplay, nullptr);
+    if (display_ == EGL_NO_DISPLAY) return fail("eglGetPlatformDisplay");
+    if (!eglInitialize(display_, nullptr, nullptr)) return fail("eglInitialize");
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) return fail("eglBindAPI(EGL_OPENGL_ES_API)");
+    return true;
+}
+
+bool EglSession::chooseConfig(EGLint surfaceType) {
+    const EGLint attribs[] = {EGL_SURFACE_TYPE, surfaceType,
+                              EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                              EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
+                              EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 16, EGL_NONE};
+    EGLint count = 0;
+    if (!eglChooseConfig(display_, attribs, &config_, 1, &count)) return fail("eglChooseConfig");
+    if (count == 0) {
+        error_ = "eglChooseConfig found no RGBA8888 config with a depth buffer for GL ES 2.0";
+        return false;
+    }
+    return true;
+}
+
+bool EglSession::createContext() {
+    const EGLint attribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    context_ = eglCreateContext(display_, config_, EGL_NO_CONTEXT, attribs);
+    if (context_ == EGL_NO_CONTEXT) return fail("eglCreateContext");
+    return true;
+}
+
+bool EglSession::createPbuffer(int width, int height) {
+    const EGLint attribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    surface_ = eglCreatePbufferSurface(display_, config_, attribs);
+    if (surface_ == EGL_NO_SURFACE) return fail("eglCreatePbufferSurface");
+    return true;
+}
+
+bool EglSession::makeCurrent() {
+    if (!eglMakeCurrent(display_, surface_, surface_, context_)) return fail("eglMakeCurrent");
+    return true;
+}
+
+bool EglSession::present() {
+    if (!eglSwapBuffers(display_, surface_)) return fail("eglSwapBuffers");
+    return true;
+}
+
+int EglSession::configAttrib(EGLint attribute) const {
+    EGLint value = 0;
+    eglGetConfigAttrib(display_, config_, attribute, &value);
+    return value;
+}
+
+EglConfigSizes EglSession::configSizes() const {
+    return {configAttrib(EGL_RED_SIZE),   configAttrib(EGL_GREEN_SIZE), configAttrib(EGL_BLUE_SIZE),
+            configAttrib(EGL_ALPHA_SIZE), configAttrib(EGL_DEPTH_SIZE), configAttrib(EGL_STENCIL_SIZE)};
+}
+
+void EglSession::close() {
+    if (display_ == EGL_NO_DISPLAY) return;
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
+    if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+    eglTerminate(display_);
+    display_ = EGL_NO_DISPLAY;
+    config_ = nullptr;
+    context_ = EGL_NO_CONTEXT;
+    surface_ = EGL_NO_SURFACE;
+}

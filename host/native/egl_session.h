@@ -1,0 +1,50 @@
+// A GL ES 2.0 context on an EGL display and the surface it draws to, current
+// on the thread that opened it. The display, config, context and surface are
+// separate steps so that another kind of surface can take the pbuffer's place.
+#ifndef ORVIK_HOST_EGL_SESSION_H
+#define ORVIK_HOST_EGL_SESSION_H
+
+#include <EGL/egl.h>
+
+#include <string>
+
+struct EglConfigSizes {
+    int red, green, blue, alpha, depth, stencil;
+};
+
+class EglSession {
+public:
+    EglSession() = default;
+    ~EglSession();
+    EglSession(const EglSession&) = delete;
+    EglSession& operator=(const EglSession&) = delete;
+
+    // Surfaceless platform, a pbuffer of width x height, made current. On
+    // failure returns false, says why in error() and holds nothing.
+    bool openHeadless(int width, int height);
+    // These two return false on failure and say why in error().
+    bool makeCurrent();
+    // Hands the frame to the surface (for a pbuffer EGL does nothing).
+    bool present();
+    void close();
+
+    const std::string& error() const { return error_; }
+    EglConfigSizes configSizes() const;
+    const char* eglString(EGLint name) const { return eglQueryString(display_, name); }
+
+private:
+    bool openDisplay(EGLenum platform, void* nativeDisplay);
+    bool chooseConfig(EGLint surfaceType);
+    bool createContext();
+    bool createPbuffer(int width, int height);
+    bool fail(const std::string& what);
+    int configAttrib(EGLint attribute) const;
+
+    EGLDisplay display_ = EGL_NO_DISPLAY;
+    EGLConfig config_ = nullptr;
+    EGLContext context_ = EGL_NO_CONTEXT;
+    EGLSurface surface_ = EGL_NO_SURFACE;
+    std::string error_;
+};
+
+#endif

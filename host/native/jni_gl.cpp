@@ -1,0 +1,50 @@
+// The GL natives of com.quendar.orvik.host.NativeHost; they act on the context
+// current on the calling thread.
+#include <GLES2/gl2.h>
+
+#include <cstdio>
+#include <string>
+
+#include "com_quendar_orvik_host_NativeHost.h"
+#include "jni_support.h"
+
+namespace {
+
+std::string glErrorName(GLenum code) {
+    switch (code) {
+        case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+        case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
+        case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "unknown GL error 0x%x", code);
+    return text;
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jbyteArray JNICALL Java_com_quendar_orvik_host_NativeHost_glString(JNIEnv* env, jclass, jint name) {
+    return toBytes(env, reinterpret_cast<const char*>(glGetString(static_cast<GLenum>(name))));
+}
+
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeHost_finish(JNIEnv*, jclass) { glFinish(); }
+
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeHost_readPixels(JNIEnv* env, jclass, jint x, jint y,
+                                                                         jint width, jint height, jobject rgba) {
+    void* address = env->GetDirectBufferAddress(rgba);
+    jlong capacity = env->GetDirectBufferCapacity(rgba);
+    if (address == nullptr || width < 0 || height < 0 || capacity < jlong{width} * height * 4) {
+        throwIllegalArgument(env, "readPixels needs a direct buffer of at least " + std::to_string(width) + " x " +
+                                      std::to_string(height) + " x 4 bytes");
+        return;
+    }
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, address);
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) throwGraphics(env, "glReadPixels failed: " + glErrorName(error));
+}
+
+}  // extern "C"

@@ -1,0 +1,49 @@
+// The EGL natives of com.quendar.orvik.host.NativeHost: a session is an
+// EglSession on the heap, its address the Java side's handle.
+#include "com_quendar_orvik_host_NativeHost.h"
+#include "egl_session.h"
+#include "jni_support.h"
+
+namespace {
+
+EglSession* session(jlong handle) { return reinterpret_cast<EglSession*>(handle); }
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_NativeHost_openHeadless(JNIEnv* env, jclass, jint width,
+                                                                            jint height) {
+    auto* opened = new EglSession;
+    if (!opened->openHeadless(width, height)) {
+        throwGraphics(env, opened->error());
+        delete opened;
+        return 0;
+    }
+    return reinterpret_cast<jlong>(opened);
+}
+
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeHost_present(JNIEnv* env, jclass, jlong handle) {
+    if (!session(handle)->present()) throwGraphics(env, session(handle)->error());
+}
+
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeHost_close(JNIEnv*, jclass, jlong handle) {
+    delete session(handle);
+}
+
+JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_NativeHost_configSizes(JNIEnv* env, jclass, jlong handle) {
+    EglConfigSizes s = session(handle)->configSizes();
+    const jint sizes[] = {s.red, s.green, s.blue, s.alpha, s.depth, s.stencil};
+    const jsize count = sizeof sizes / sizeof sizes[0];
+    jintArray array = env->NewIntArray(count);
+    if (array == nullptr) return nullptr;
+    env->SetIntArrayRegion(array, 0, count, sizes);
+    return array;
+}
+
+JNIEXPORT jbyteArray JNICALL Java_com_quendar_orvik_host_NativeHost_eglString(JNIEnv* env, jclass, jlong handle,
+                                                                              jint name) {
+    return toBytes(env, session(handle)->eglString(name));
+}
+
+}  // extern "C"

@@ -1,0 +1,31 @@
+#include "jni_support.h"
+
+#include <cstring>
+
+namespace {
+
+void throwNew(JNIEnv* env, const char* className, const std::string& message) {
+    jclass type = env->FindClass(className);
+    if (type == nullptr) return;  // NoClassDefFoundError is pending instead
+    env->ThrowNew(type, message.c_str());
+    env->DeleteLocalRef(type);
+}
+
+}  // namespace
+
+void throwGraphics(JNIEnv* env, const std::string& message) {
+    throwNew(env, "com/quendar/orvik/host/GraphicsException", message);
+}
+
+void throwIllegalArgument(JNIEnv* env, const std::string& message) {
+    throwNew(env, "java/lang/IllegalArgumentException", message);
+}
+
+jbyteArray toBytes(JNIEnv* env, const char* text) {
+    if (text == nullptr) return nullptr;
+    jsize length = static_cast<jsize>(std::strlen(text));
+    jbyteArray bytes = env->NewByteArray(length);
+    if (bytes == nullptr) return nullptr;
+    env->SetByteArrayRegion(bytes, 0, length, reinterpret_cast<const jbyte*>(text));
+    return bytes;
+}

@@ -1,0 +1,16 @@
+// Small JNI helpers shared by the host's natives.
+#ifndef ORVIK_HOST_JNI_SUPPORT_H
+#define ORVIK_HOST_JNI_SUPPORT_H
+
+#include <jni.h>
+
+#include <string>
+
+// Throws com.quendar.orvik.host.GraphicsException; the caller returns at once.
+void throwGraphics(JNIEnv* env, const std::string& message);
+void throwIllegalArgument(JNIEnv* env, const std::string& message);
+// A new byte[] holding the string without its NUL; null for a null string or
+// when the array cannot be made (then an exception is pending).
+jbyteArray toBytes(JNIEnv* env, const char* text);
+
+#endif
