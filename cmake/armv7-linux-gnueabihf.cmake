@@ -68,3 +68,7 @@ endif()
 if(NOT JAVA_AWT_LIBRARY AND EXISTS ${ARMHF_JAVA_HOME}/lib/libjawt.so)
   set(JAVA_AWT_LIBRARY ${ARMHF_JAVA_HOME}/lib/libjawt.so CACHE FILEPATH "Java AWT Native Interface library")
 endif()
+
+# Java programs run in the armhf JVM under qemu-arm, like the test programs;
+# javac and jar stay the host's, the bytecode being the same on every machine.
+set(Java_JAVA_EXECUTABLE ${CMAKE_CURRENT_LIST_DIR}/armhf-java CACHE FILEPATH "armhf java, run under qemu-arm")
