@@ -19,8 +19,9 @@ import picocli.CommandLine.Spec;
                 + " thread, init(width, height) once, then step() once per frame. Prints the platform log as it"
                 + " arrives and a summary at the end.", ""},
         footerHeading = "%nExit status:%n",
-        footer = {"  0  all good", "  1  a frame failed --verify, the log received GL errors, or --expect-renderer"
-                + " failed", "  2  usage error", "  3  EGL or GL could not be set up, or a library could not be loaded"})
+        footer = {"  0  all good", "  1  a frame failed --verify, the log received GL errors,",
+            "     or --expect-renderer failed", "  2  usage error",
+            "  3  EGL or GL could not be set up, or a library could not be loaded"})
 public final class Main implements Callable<Integer> {
     private final Console console;
 
@@ -45,8 +46,8 @@ public final class Main implements Callable<Integer> {
     @Option(names = "--png-every", paramLabel = "K", description = "Write every K-th frame as DIR/frame-NNNN.png.")
     Integer pngEvery;
 
-    @Option(names = "--png", paramLabel = "LIST", split = ",",
-            description = "Write these frames as PNGs, e.g. 1,50,101 (frames count from 1).")
+    @Option(names = "--png", paramLabel = "N", split = ",",
+            description = "Write the frames listed as PNGs, e.g. 1,50,101 (frames count from 1).")
     List<Integer> pngFrames = List.of();
 
     @Option(names = "--verify", description = "Check every frame against the expected grey and triangle; on a"

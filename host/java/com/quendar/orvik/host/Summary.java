@@ -36,6 +36,7 @@ final class Summary {
         if (!result.pngs().isEmpty()) {
             console.line("orvik: PNGs in " + options.out().toAbsolutePath().normalize() + ": " + fileNames(result.pngs()));
         }
+        if (options.report() != null) console.line("orvik: report in " + options.report().toAbsolutePath().normalize());
         console.line("orvik: verdict: " + verdict);
         report.write(Json.event("summary").put("frames", result.frames()).put("seconds", seconds)
                 .put("frames_per_second", fps).put("p50_ms", p50).put("p95_ms", p95).put("p99_ms", p99)
