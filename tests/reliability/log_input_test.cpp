@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -92,13 +93,19 @@ TEST(LogInput, MegabyteRecordWithoutHeapIsCutAndMarked) {
     struct rlimit tight = saved;
     tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 10);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    void* volatile spare = malloc(2u << 20);
+    if (spare != nullptr) {
+        free(spare);
+        setrlimit(RLIMIT_AS, &saved);
+        GTEST_SKIP() << "malloc still succeeds under the address-space limit (qemu-user does not apply it)";
+    }
     const int length = __quendar_log_print(QUENDAR_LOG_INFO, "T", "%s", text.c_str());
     ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
 
     ASSERT_EQ(log.records().size(), 1u) << "the record was lost";
     const std::string& seen = log.records()[0].text;
     const std::string marker = " [record cut: " + std::to_string(text.size()) + " bytes in all]";
-    EXPECT_EQ(seen.size(), 1023u);
+    ASSERT_EQ(seen.size(), 1023u) << "the record was not cut to 1 KiB";
     EXPECT_EQ(seen, text.substr(0, 1023 - marker.size()) + marker);
     EXPECT_EQ(length, static_cast<int>(seen.size()));
 }
