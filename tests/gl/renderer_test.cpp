@@ -43,10 +43,6 @@ protected:
         }
     }
 
-    void requireFreshLibrary() {
-        if (!libraryWasFresh_) GTEST_SKIP() << "needs a freshly loaded library: run it alone, as ctest does";
-    }
-
     std::string glString(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
 
     HeadlessContext context_;
@@ -150,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RendererScene,
                          });
 
 TEST_F(Renderer, GreyCyclesFromFirstFrameAndInitDoesNotDisturbIt) {
-    requireFreshLibrary();
+    if (!libraryWasFresh_) GTEST_SKIP() << "needs a freshly loaded library: run it alone, as ctest does";
     start(64, 64);
 
     // Step before init: program 0, attribute 0, the clear still shows.
