@@ -49,6 +49,9 @@ final class NativeHost {
     /** glReadPixels as RGBA bytes, bottom row first, into a direct buffer of at least width * height * 4 bytes. */
     static native void readPixels(int x, int y, int width, int height, ByteBuffer rgba);
 
-    /** Routes every platform-log record to the listener instead of stderr; null restores stderr. */
+    /**
+     * Routes every platform-log record to the listener instead of stderr; null
+     * restores stderr. Change it only while no other thread logs.
+     */
     static native void setLogListener(LogListener listener);
 }
