@@ -36,9 +36,19 @@ static void printGLString(const char* name, GLenum s) {
     LOGI("GL %s = %s\n", name, v);
 }
 
-static void checkGlError(const char* op) {
-    for (GLint error = glGetError(); error; error = glGetError()) {
+// Logs the error in hand and every one still pending. Out of line and cold,
+// so a frame with no error pays one glGetError per check and nothing more.
+__attribute__((noinline, cold)) static void logGlErrors(const char* op, GLint error) {
+    do {
         LOGI("after %s() glError (0x%x)\n", op, static_cast<unsigned>(error));
+        error = glGetError();
+    } while (error);
+}
+
+static void checkGlError(const char* op) {
+    GLint error = glGetError();
+    if (error) {
+        logGlErrors(op, error);
     }
 }
 
