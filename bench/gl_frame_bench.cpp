@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "egl_context.h"
+#include "egl_session.h"
 #include "log.h"
 #include "orvik_exports.h"
 
@@ -17,11 +17,11 @@ const GLfloat kVertices[] = {0.0f, 0.5f, -0.5f, -0.5f, 0.5f, -0.5f};
 
 void ignoreLog(int, const char*, const char*, void*) {}
 
-bool startScene(benchmark::State& state, HeadlessContext& context) {
+bool startScene(benchmark::State& state, EglSession& session) {
     int w = static_cast<int>(state.range(0));
     int h = static_cast<int>(state.range(1));
-    if (!context.create(w, h)) {
-        state.SkipWithError(context.error().c_str());
+    if (!session.openHeadless(w, h)) {
+        state.SkipWithError(session.error().c_str());
         return false;
     }
     quendar_log_set_sink(ignoreLog, nullptr, QUENDAR_LOG_SINK_ONLY);
@@ -42,8 +42,8 @@ void bareFrame(float grey) {
 }
 
 void BM_CheckedFrame(benchmark::State& state) {
-    HeadlessContext context;
-    if (!startScene(state, context)) return;
+    EglSession session;
+    if (!startScene(state, session)) return;
     for (auto _ : state) {
         renderFrame();
         glFinish();
@@ -51,8 +51,8 @@ void BM_CheckedFrame(benchmark::State& state) {
 }
 
 void BM_BareFrame(benchmark::State& state) {
-    HeadlessContext context;
-    if (!startScene(state, context)) return;
+    EglSession session;
+    if (!startScene(state, session)) return;
     float grey = 0.0f;
     for (auto _ : state) {
         grey += 0.01f;

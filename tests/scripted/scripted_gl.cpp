@@ -23,6 +23,7 @@ uint64_t f(GLfloat v) {
 uint64_t p(const void* v) { return reinterpret_cast<uintptr_t>(v); }
 
 void record(const char* name, std::initializer_list<uint64_t> args) {
+    if (gScript.noop) return;
     ++gRecord.total;
     if (gRecord.count < GlRecord::kCapacity) {
         GlCall& call = gRecord.calls[gRecord.count++];

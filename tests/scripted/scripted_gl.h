@@ -39,6 +39,9 @@ struct GlScript {
     // clearColourCapacity of them.
     GLfloat (*clearColours)[4];
     size_t clearColourCapacity;
+    // When set, calls are neither recorded nor counted: the cheapest GL
+    // there can be, for measuring the library's own cost.
+    bool noop;
 };
 
 struct GlRecord {
