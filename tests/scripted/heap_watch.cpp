@@ -2,6 +2,13 @@
 
 #include <cstdlib>
 
+// Under AddressSanitizer the heap is its own: hand the calls on to it.
+#ifdef __SANITIZE_ADDRESS__
+#define __libc_malloc __interceptor_malloc
+#define __libc_calloc __interceptor_calloc
+#define __libc_realloc __interceptor_realloc
+#define __libc_free __interceptor_free
+#endif
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
