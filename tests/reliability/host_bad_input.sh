@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The host given bad input, run as a user would run it: each bad option value
+# gives one line that names it and exit 2, a missing library or a failing EGL
+# one line that names the cause and exit 3, and none of them leaves a file
+# behind. Each case runs in an empty folder that must stay empty.
+# --known-faults runs instead the cases the host still gets wrong.
+# Usage: host_bad_input.sh LAUNCHER LIBRARY_DIR [--known-faults]
+set -u
+launcher=$1
+libdir=$2
+known_faults=${3:-}
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# expect STATUS WORD [ENV=VALUE...] -- ARGS...: exit STATUS, nothing on
+# stdout, one line on stderr that contains WORD, no file left in the folder.
+expect() {
+    local status=$1 word=$2 envs=() run rc err
+    shift 2
+    while [ "$1" != -- ]; do envs+=("$1"); shift; done
+    shift
+    run=$(mktemp -d "$scratch/run.XXXX")
+    (cd "$run" && env "${envs[@]}" "$launcher" "$@" >out.txt 2>err.txt)
+    rc=$?
+    err=$(cat "$run/err.txt")
+    local what="orvik $*"
+    [ ${#envs[@]} -eq 0 ] || what="${envs[*]} $what"
+    [ "$rc" -eq "$status" ] || fail "$what: exit $rc, expected $status; stderr: ${err:0:300}"
+    [ -s "$run/out.txt" ] && fail "$what: printed on stdout: $(head -c 200 "$run/out.txt")"
+    [ "$(wc -l <"$run/err.txt")" -eq 1 ] || fail "$what: expected one line on stderr, observed: ${err:0:300}"
+    grep -qF -- "$word" <<<"$err" || fail "$what: the message does not name \"$word\": $err"
+    rm "$run/out.txt" "$run/err.txt"
+    local left
+    left=$(cd "$run" && find . -mindepth 1 | head -5 | tr '\n' ' ')
+    [ -z "$left" ] || fail "$what: left files behind: $left"
+}
+
+if [ "$known_faults" = --known-faults ]; then
+    # The folder for PNGs is made before the report fails to open.
+    expect 2 "/proc/orvik/report.jsonl" -- --report /proc/orvik/report.jsonl --png 1 --frames 1
+    # --verify writes images into --out when a frame fails; an --out it cannot
+    # write is found only then.
+    expect 2 "/proc/orvik-out" -- --out /proc/orvik-out --verify --frames 1 --quiet
+    exit $((failures > 0))
+fi
+
+# Bad option values: usage errors before anything is set up.
+expect 2 "'0x0'" -- --size 0x0
+expect 2 "'-1x5'" -- --size -1x5
+expect 2 "'abc'" -- --size abc
+expect 2 "-1" -- --frames -1
+expect 2 "'abc'" -- --frames abc
+expect 2 "0" -- --png-every 0
+expect 2 "'x'" -- --png x
+expect 2 "'--bogus'" -- --bogus
+# An --out or --report that cannot be written: /proc refuses even root.
+expect 2 "/proc/orvik-out" -- --out /proc/orvik-out --png 1 --frames 1
+expect 2 "/proc/orvik/report.jsonl" -- --report /proc/orvik/report.jsonl --frames 1
+
+# A library missing from the folder the JVM loads from: the host's copy of
+# the launcher looks in a folder that lacks it.
+for missing in liborvikjni.so liblog.so; do
+    lib="$scratch/lib-without-$missing"
+    mkdir "$lib"
+    for f in "$libdir"/*.so; do [ "$(basename "$f")" = "$missing" ] || cp "$f" "$lib/"; done
+    sed "s|-Djava.library.path=\"$libdir\"|-Djava.library.path=\"$lib\"|" "$launcher" >"$lib.launcher"
+    chmod +x "$lib.launcher"
+    grep -qF "$lib\"" "$lib.launcher" || fail "the launcher names no java.library.path=\"$libdir\" to replace"
+    saved=$launcher
+    launcher=$lib.launcher
+    expect 3 "$missing" -- --frames 1 --quiet
+    launcher=$saved
+done
+
+# EGL failing: glvnd finds no vendor library, so no display can be had.
+expect 3 "EGL_" __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/orvik.json -- --frames 1 --quiet
+
+[ "$failures" -eq 0 ] && echo "ok: every bad input gave one line naming it, the right exit status and no files"
+exit $((failures > 0))

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A long headless run of the host on llvmpipe at 64x64 that verifies every
+# frame, with the process's resident memory read once the frames are under
+# way and again at the end: it must stay flat. The Java heap is fixed and
+# touched up front, so what could grow is native memory.
+# Usage: soak.sh LAUNCHER [FRAMES]   (100000 frames unless given)
+set -u
+launcher=$1
+frames=${2:-100000}
+limit_kb=8192
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cd "$scratch" || exit 1
+ORVIK_JAVA_OPTIONS="${ORVIK_JAVA_OPTIONS:-} -Xms64m -Xmx64m -XX:+AlwaysPreTouch" GALLIUM_DRIVER=llvmpipe \
+    MESA_SHADER_CACHE_DISABLE=true "$launcher" --size 64x64 --frames "$frames" --verify >out.txt 2>err.txt &
+pid=$!
+
+rss() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null; }
+# The first progress line comes after 5 s of frames: the JVM and the GL are
+# warm by then.
+start_kb="" start_at="" end_kb=""
+while kill -0 "$pid" 2>/dev/null; do
+    now=$(rss)
+    [ -n "$now" ] && end_kb=$now
+    if [ -z "$start_kb" ] && [ -n "$now" ] && grep -q '^frame [0-9]* of' out.txt; then
+        start_kb=$now
+        start_at=$(grep -m1 -o '^frame [0-9]*' out.txt)
+    fi
+    sleep 1
+done
+wait "$pid"
+rc=$?
+
+summary=$(grep '^orvik: ' out.txt err.txt | sed 's/^[^:]*://')
+[ "$rc" -eq 0 ] || fail "the host exited $rc:"$'\n'"$summary"$'\n'"$(tail -5 err.txt)"
+grep -q "verdict: PASS, $frames frames" <<<"$summary" || fail "no PASS over $frames frames:"$'\n'"$summary"
+[ -n "$start_kb" ] || fail "the run ended before its first progress line: no memory sample under way"
+grown=$((end_kb - start_kb))
+echo "$summary"
+echo "resident memory: $start_kb kB at $start_at, $end_kb kB at the end ($grown kB)"
+[ "$grown" -lt "$limit_kb" ] || fail "resident memory grew by $grown kB over the run (limit $limit_kb kB)"
+echo "ok: $frames frames verified, memory flat"
