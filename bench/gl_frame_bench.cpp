@@ -4,6 +4,7 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,30 +42,44 @@ void bareFrame(float grey) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void BM_CheckedFrame(benchmark::State& state) {
+// Both kinds in one context, in alternating batches whose order flips each
+// iteration (the batch after a switch runs a little slower), so drift and
+// order hit both alike; reports the ratio of their times.
+void BM_CheckedOverBare(benchmark::State& state) {
     EglSession session;
     if (!startScene(state, session)) return;
-    for (auto _ : state) {
-        renderFrame();
-        glFinish();
-    }
-}
-
-void BM_BareFrame(benchmark::State& state) {
-    EglSession session;
-    if (!startScene(state, session)) return;
+    using Clock = std::chrono::steady_clock;
+    constexpr int kBatch = 20;
+    Clock::duration checked{}, bare{};
     float grey = 0.0f;
+    bool checkedFirst = true;
     for (auto _ : state) {
-        grey += 0.01f;
-        if (grey > 1.0f) grey = 0.0f;
-        bareFrame(grey);
-        glFinish();
+        for (int half = 0; half < 2; ++half) {
+            bool runChecked = (half == 0) == checkedFirst;
+            Clock::time_point start = Clock::now();
+            for (int i = 0; i < kBatch; ++i) {
+                if (runChecked) {
+                    renderFrame();
+                } else {
+                    grey += 0.01f;
+                    if (grey > 1.0f) grey = 0.0f;
+                    bareFrame(grey);
+                }
+                glFinish();
+            }
+            (runChecked ? checked : bare) += Clock::now() - start;
+        }
+        checkedFirst = !checkedFirst;
     }
+    double frames = static_cast<double>(state.iterations()) * kBatch;
+    double checkedUs = std::chrono::duration<double, std::micro>(checked).count() / frames;
+    double bareUs = std::chrono::duration<double, std::micro>(bare).count() / frames;
+    state.counters["checked_us"] = checkedUs;
+    state.counters["bare_us"] = bareUs;
+    state.counters["checked_over_bare"] = checkedUs / bareUs;
 }
 
-BENCHMARK(BM_CheckedFrame)->Args({480, 800})->Args({64, 64})->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareFrame)->Args({480, 800})->Args({64, 64})->UseRealTime()->Unit(benchmark::kMicrosecond);
-
+BENCHMARK(BM_CheckedOverBare)->Args({480, 800})->Args({64, 64})->UseRealTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -18,7 +18,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
     openjdk-17-jdk-headless libpicocli-java junit5
-    valgrind devscripts
+    valgrind devscripts python3
 )
 # Cross build for ARMv7-A and its tests under qemu-arm, against armhf Mesa and
 # the armhf JVM through multiarch. openjdk-17-jre:armhf has the libjawt FindJNI wants.
