@@ -17,6 +17,9 @@ namespace {
 constexpr size_t kCutSize = 1024;
 
 pthread_mutex_t gSinkLock = PTHREAD_MUTEX_INITIALIZER;
+// A pipe takes a write whole only up to PIPE_BUF; longer records go out in
+// pieces, so writers take turns.
+pthread_mutex_t gWriteLock = PTHREAD_MUTEX_INITIALIZER;
 quendar_LogSink gSink = nullptr;
 void* gSinkUser = nullptr;
 quendar_LogSinkMode gSinkMode = QUENDAR_LOG_SINK_ONLY;
@@ -32,7 +35,7 @@ void markCut(char* buf, int fullLength) {
     memcpy(buf + kCutSize - 1 - m, marker, static_cast<size_t>(m) + 1);
 }
 
-// One writev per record: concurrent records never interleave.
+// One writev per record, under gWriteLock: concurrent records never interleave.
 void writeRecord(int prio, const char* tag, const char* text, size_t length) {
     char prefix[3] = {priorityLetter(prio), '/', '\0'};
     char newline[] = "\n";
@@ -102,8 +105,11 @@ extern "C" int __quendar_log_print(int prio, const char* tag, const char* fmt, .
     pthread_mutex_unlock(&gSinkLock);
 
     if (sink != nullptr) sink(prio, tag, text, user);
-    if (sink == nullptr || mode == QUENDAR_LOG_SINK_AND_STDERR)
+    if (sink == nullptr || mode == QUENDAR_LOG_SINK_AND_STDERR) {
+        pthread_mutex_lock(&gWriteLock);
         writeRecord(prio, tag, text, static_cast<size_t>(length));
+        pthread_mutex_unlock(&gWriteLock);
+    }
 
     free(heap);
     return length;

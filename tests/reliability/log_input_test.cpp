@@ -144,19 +144,10 @@ void expectWholeLines(size_t bodySize) {
                                           << "\"";
 }
 
-// Up to PIPE_BUF (4 KiB) a pipe takes each write whole, so one writev per
-// record is enough; the GL Extensions record of Mesa is just under that.
-TEST(LogInput, RecordsOfManyThreadsStayWholeInAPipeUpToPipeBuf) {
-    for (size_t size : {100u, 4000u}) {
-        SCOPED_TRACE("records of " + std::to_string(size) + " bytes");
-        expectWholeLines(size);
-    }
-}
-
-// Fails today: a pipe takes a longer write in pieces and other threads'
-// records land between them. Needs the log to serialise its writes to stderr.
-TEST(LogInput, DISABLED_RecordsOfManyThreadsStayWholeInAPipePastPipeBuf) {
-    for (size_t size : {5000u, 100000u}) {
+// A pipe takes a write whole only up to PIPE_BUF (4 KiB); the log must keep
+// longer records whole too (Mesa's extension string is close to that size).
+TEST(LogInput, RecordsOfManyThreadsStayWholeInAPipe) {
+    for (size_t size : {100u, 4000u, 5000u, 100000u}) {
         SCOPED_TRACE("records of " + std::to_string(size) + " bytes");
         expectWholeLines(size);
     }
