@@ -19,6 +19,10 @@ packages=(
     libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
     openjdk-17-jdk-headless libpicocli-java junit5
     valgrind devscripts python3
+    # --window: AWT and libjawt (openjdk-17-jre) with jawt.h (the full JDK),
+    # Xlib; its tests run Xvfb, xdotool, xwininfo and ImageMagick's import.
+    openjdk-17-jdk libx11-dev
+    xvfb xdotool x11-utils imagemagick
 )
 # Cross build for ARMv7-A and its tests under qemu-arm, against armhf Mesa and
 # the armhf JVM through multiarch. openjdk-17-jre:armhf has the libjawt FindJNI wants.

@@ -2,6 +2,9 @@
 
 #include <EGL/eglext.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "egl_error.h"
 
 EglSession::~EglSession() { close(); }
@@ -14,6 +17,15 @@ bool EglSession::fail(const std::string& what) {
 bool EglSession::openHeadless(int width, int height) {
     if (openDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY) && chooseConfig(EGL_PBUFFER_BIT) &&
         createContext() && createPbuffer(width, height) && makeCurrent()) {
+        return true;
+    }
+    close();
+    return false;
+}
+
+bool EglSession::openWindow(void* x11Display, unsigned long window, unsigned long visualId) {
+    if (openDisplay(EGL_PLATFORM_X11_KHR, x11Display) && chooseWindowConfig(visualId) && createContext() &&
+        createWindowSurface(window) && makeCurrent()) {
         return true;
     }
     close();
@@ -42,6 +54,35 @@ bool EglSession::chooseConfig(EGLint surfaceType) {
     return true;
 }
 
+// The first config in EGL's order (the most colour bits first) whose native
+// visual is the window's: a surface on any other would not match the window,
+// and a display of 16 bits has only 16-bit visuals.
+bool EglSession::chooseWindowConfig(unsigned long visualId) {
+    const EGLint attribs[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT,
+                              EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                              EGL_RED_SIZE, 1, EGL_GREEN_SIZE, 1, EGL_BLUE_SIZE, 1,
+                              EGL_DEPTH_SIZE, 16, EGL_NONE};
+    EGLint count = 0;
+    if (!eglChooseConfig(display_, attribs, nullptr, 0, &count)) return fail("eglChooseConfig");
+    std::vector<EGLConfig> configs(static_cast<size_t>(count));
+    if (count > 0 && !eglChooseConfig(display_, attribs, configs.data(), count, &count)) return fail("eglChooseConfig");
+    for (EGLint i = 0; i < count; i++) {
+        EGLint visual = 0;
+        if (eglGetConfigAttrib(display_, configs[i], EGL_NATIVE_VISUAL_ID, &visual) &&
+            static_cast<unsigned long>(visual) == visualId) {
+            config_ = configs[i];
+            return true;
+        }
+    }
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "none of the %d EGL configs for GL ES 2.0 windows with a depth buffer has the"
+                  " window's X visual 0x%lx",
+                  static_cast<int>(count), visualId);
+    error_ = text;
+    return false;
+}
+
 bool EglSession::createContext() {
     const EGLint attribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     context_ = eglCreateContext(display_, config_, EGL_NO_CONTEXT, attribs);
@@ -56,6 +97,13 @@ bool EglSession::createPbuffer(int width, int height) {
     return true;
 }
 
+// On the X11 platform a window surface takes a pointer to the window's XID.
+bool EglSession::createWindowSurface(unsigned long window) {
+    surface_ = eglCreatePlatformWindowSurface(display_, config_, &window, nullptr);
+    if (surface_ == EGL_NO_SURFACE) return fail("eglCreatePlatformWindowSurface");
+    return true;
+}
+
 bool EglSession::makeCurrent() {
     if (!eglMakeCurrent(display_, surface_, surface_, context_)) return fail("eglMakeCurrent");
     return true;
@@ -63,6 +111,22 @@ bool EglSession::makeCurrent() {
 
 bool EglSession::present() {
     if (!eglSwapBuffers(display_, surface_)) return fail("eglSwapBuffers");
+    return true;
+}
+
+bool EglSession::setSwapInterval(int interval) {
+    if (!eglSwapInterval(display_, interval)) return fail("eglSwapInterval");
+    return true;
+}
+
+bool EglSession::surfaceSize(int* width, int* height) {
+    EGLint w = 0;
+    EGLint h = 0;
+    if (!eglQuerySurface(display_, surface_, EGL_WIDTH, &w) || !eglQuerySurface(display_, surface_, EGL_HEIGHT, &h)) {
+        return fail("eglQuerySurface");
+    }
+    *width = w;
+    *height = h;
     return true;
 }
 

@@ -1,6 +1,6 @@
 // A GL ES 2.0 context on an EGL display and the surface it draws to, current
-// on the thread that opened it. The display, config, context and surface are
-// separate steps so that another kind of surface can take the pbuffer's place.
+// on the thread that opened it: a pbuffer on the surfaceless platform, or an
+// X11 window.
 #ifndef ORVIK_HOST_EGL_SESSION_H
 #define ORVIK_HOST_EGL_SESSION_H
 
@@ -22,10 +22,18 @@ public:
     // Surfaceless platform, a pbuffer of width x height, made current. On
     // failure returns false, says why in error() and holds nothing.
     bool openHeadless(int width, int height);
-    // These two return false on failure and say why in error().
+    // The X11 platform on x11Display (an Xlib Display*), a surface for the
+    // window, whose visual the config must share, made current. Fails as
+    // openHeadless does.
+    bool openWindow(void* x11Display, unsigned long window, unsigned long visualId);
+    // These return false on failure and say why in error().
     bool makeCurrent();
     // Hands the frame to the surface (for a pbuffer EGL does nothing).
     bool present();
+    // Frames per swap: 1 waits for the display's refresh where it has one, 0 never waits.
+    bool setSwapInterval(int interval);
+    // The surface's size now; a window's follows the window.
+    bool surfaceSize(int* width, int* height);
     void close();
 
     const std::string& error() const { return error_; }
@@ -35,8 +43,10 @@ public:
 private:
     bool openDisplay(EGLenum platform, void* nativeDisplay);
     bool chooseConfig(EGLint surfaceType);
+    bool chooseWindowConfig(unsigned long visualId);
     bool createContext();
     bool createPbuffer(int width, int height);
+    bool createWindowSurface(unsigned long window);
     bool fail(const std::string& what);
     int configAttrib(EGLint attribute) const;
 

@@ -34,11 +34,7 @@ JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeHost_close(JNIEnv*, jcl
 JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_NativeHost_configSizes(JNIEnv* env, jclass, jlong handle) {
     EglConfigSizes s = session(handle)->configSizes();
     const jint sizes[] = {s.red, s.green, s.blue, s.alpha, s.depth, s.stencil};
-    const jsize count = sizeof sizes / sizeof sizes[0];
-    jintArray array = env->NewIntArray(count);
-    if (array == nullptr) return nullptr;
-    env->SetIntArrayRegion(array, 0, count, sizes);
-    return array;
+    return toInts(env, sizes, sizeof sizes / sizeof sizes[0]);
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_quendar_orvik_host_NativeHost_eglString(JNIEnv* env, jclass, jlong handle,

@@ -29,3 +29,10 @@ jbyteArray toBytes(JNIEnv* env, const char* text) {
     env->SetByteArrayRegion(bytes, 0, length, reinterpret_cast<const jbyte*>(text));
     return bytes;
 }
+
+jintArray toInts(JNIEnv* env, const jint* values, jsize count) {
+    jintArray array = env->NewIntArray(count);
+    if (array == nullptr) return nullptr;
+    env->SetIntArrayRegion(array, 0, count, values);
+    return array;
+}

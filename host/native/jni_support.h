@@ -12,5 +12,7 @@ void throwIllegalArgument(JNIEnv* env, const std::string& message);
 // A new byte[] holding the string without its NUL; null for a null string or
 // when the array cannot be made (then an exception is pending).
 jbyteArray toBytes(JNIEnv* env, const char* text);
+// A new int[] holding the values; null when it cannot be made (OutOfMemoryError pending).
+jintArray toInts(JNIEnv* env, const jint* values, jsize count);
 
 #endif

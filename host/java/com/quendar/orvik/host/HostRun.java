@@ -48,14 +48,16 @@ final class HostRun {
         }
     }
 
+    // init is given the surface's size, which a window manager may have chosen.
     private int render(RenderTarget target, LogRouter log, Report report) throws IOException {
+        Size size = target.size();
         ConfigSizes config = target.config();
         GlStrings gl = GlStrings.ofCurrentContext();
         if (!options.quiet()) {
             console.line("orvik: " + target.describe() + ", EGL " + target.eglVersion() + " (" + target.eglVendor()
                     + "), config " + config.describe());
         }
-        report.write(setupEvent(target, config, gl));
+        report.write(setupEvent(target, size, config, gl));
         if (options.expectRenderer() != null && !gl.renderer().contains(options.expectRenderer())) {
             String reason = "GL_RENDERER \"" + gl.renderer() + "\" does not contain \"" + options.expectRenderer()
                     + "\" (--expect-renderer)";
@@ -63,16 +65,16 @@ final class HostRun {
             report.write(Json.event("summary").put("verdict", "fail").put("reason", reason));
             return ExitCode.FAILED;
         }
-        Oracle oracle = options.verify() ? new Oracle(options.size().width(), options.size().height(), config) : null;
+        Oracle oracle = options.verify() ? new Oracle(size.width(), size.height(), config) : null;
         log.setFrame(0);
-        OrvikLib.init(options.size().width(), options.size().height());
-        FrameLoop.Result result = new FrameLoop(options, target, oracle, log, report, console).run();
+        OrvikLib.init(size.width(), size.height());
+        FrameLoop.Result result = new FrameLoop(options, target, size, oracle, log, report, console).run();
         return new Summary(options, oracle, log.glErrors(), result).print(console, report);
     }
 
-    private Json setupEvent(RenderTarget target, ConfigSizes config, GlStrings gl) {
-        return Json.event("setup").put("surface", target.describe()).put("width", options.size().width())
-                .put("height", options.size().height()).put("frames", options.frames()).put("verify", options.verify())
+    private Json setupEvent(RenderTarget target, Size size, ConfigSizes config, GlStrings gl) {
+        return Json.event("setup").put("surface", target.describe()).put("width", size.width())
+                .put("height", size.height()).put("frames", options.frames()).put("verify", options.verify())
                 .put("egl", new Json().put("vendor", target.eglVendor()).put("version", target.eglVersion()))
                 .put("config", new Json().put("red", config.red()).put("green", config.green())
                         .put("blue", config.blue()).put("alpha", config.alpha()).put("depth", config.depth())

@@ -13,11 +13,12 @@ import picocli.CommandLine.Option;
 import picocli.CommandLine.ParameterException;
 import picocli.CommandLine.Spec;
 
-/** The command line: parses the options, runs the renderer headless and exits with the verdict. */
+/** The command line: parses the options, runs the renderer headless or in a window and exits with the verdict. */
 @Command(name = "orvik", sortOptions = false, usageHelpAutoWidth = true,
         description = {"Runs liborvikjni.so in this JVM the way the platform does: an EGL context current on one"
-                + " thread, init(width, height) once, then step() once per frame. Prints the platform log as it"
-                + " arrives and a summary at the end.", ""},
+                + " thread, init(width, height) once (again when a window's new size has settled), then step() once"
+                + " per frame. Prints the platform log as it"
+                + " arrives and a summary at the end. Headless unless --window.", ""},
         footerHeading = "%nExit status:%n",
         footer = {"  0  all good", "  1  a frame failed --verify, the log received GL errors,",
             "     or --expect-renderer failed", "  2  usage error",
@@ -35,9 +36,17 @@ public final class Main implements Callable<Integer> {
             description = "Surface size in pixels (default: ${DEFAULT-VALUE}).")
     Size size;
 
-    @Option(names = "--frames", paramLabel = "N", defaultValue = "202",
-            description = "Frames to render (default: ${DEFAULT-VALUE}, two full grey cycles).")
-    int frames;
+    @Option(names = "--frames", paramLabel = "N",
+            description = "Frames to render (default: 202, two full grey cycles; with --window, until it is closed).")
+    Integer frames;
+
+    @Option(names = "--window", description = "Show the frames in a window on the X display DISPLAY names; the"
+            + " window can be resized, and closing it or Ctrl+C ends the run.")
+    boolean window;
+
+    @Option(names = "--fps", paramLabel = "N", description = "At most N frames a second (default: as fast as the"
+            + " surface takes them; a window's, one per refresh of the display).")
+    Integer fps;
 
     @Option(names = "--out", paramLabel = "DIR", defaultValue = "out",
             description = "Folder for PNGs, and for the images of a frame --verify rejects (default: ${DEFAULT-VALUE}).")
@@ -66,8 +75,6 @@ public final class Main implements Callable<Integer> {
     boolean quiet;
 
     public static void main(String[] args) {
-        // Headless: image encoding must never look for a display.
-        System.setProperty("java.awt.headless", "true");
         System.exit(execute(args, System.out, System.err, System.console() != null));
     }
 
@@ -88,15 +95,22 @@ public final class Main implements Callable<Integer> {
 
     @Override
     public Integer call() {
-        return new HostRun(options(), console, PbufferTarget::open).run();
+        RunOptions options = options();
+        // AWT for the window only: headless, image encoding must never look for a display.
+        System.setProperty("java.awt.headless", Boolean.toString(!window));
+        if (window) return new WindowRun(options, console).run();
+        return new HostRun(options, console, PbufferTarget::open).run();
     }
 
     private RunOptions options() {
-        if (frames < 1) throw usage("--frames must be at least 1, not " + frames);
+        if (frames != null && frames < 1) throw usage("--frames must be at least 1, not " + frames);
+        // 0: until the window is closed.
+        int frameCount = frames != null ? frames : window ? 0 : 202;
         if (pngEvery != null && pngEvery < 1) throw usage("--png-every must be at least 1, not " + pngEvery);
+        if (fps != null && fps < 1) throw usage("--fps must be at least 1, not " + fps);
         for (int frame : pngFrames) {
-            if (frame < 1 || frame > frames) {
-                throw usage("--png " + frame + " is not one of the frames 1 to " + frames);
+            if (frame < 1 || frameCount > 0 && frame > frameCount) {
+                throw usage("--png " + frame + " is not one of the frames 1 to " + (frameCount > 0 ? frameCount : "the last"));
             }
         }
         if (verify) {
@@ -106,8 +120,8 @@ public final class Main implements Callable<Integer> {
                 throw usage("--verify: " + e.getMessage());
             }
         }
-        return new RunOptions(size, frames, out, pngEvery == null ? 0 : pngEvery, new TreeSet<>(pngFrames), verify, expectRenderer, report,
-                quiet);
+        return new RunOptions(size, frameCount, out, pngEvery == null ? 0 : pngEvery, new TreeSet<>(pngFrames), verify,
+                expectRenderer, report, quiet, fps == null ? 0 : fps);
     }
 
     private ParameterException usage(String message) {

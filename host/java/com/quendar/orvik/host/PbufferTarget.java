@@ -20,6 +20,11 @@ final class PbufferTarget implements RenderTarget {
     }
 
     @Override
+    public Size size() {
+        return size;
+    }
+
+    @Override
     public ConfigSizes config() {
         return ConfigSizes.of(NativeHost.configSizes(session));
     }

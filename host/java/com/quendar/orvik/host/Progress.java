@@ -1,8 +1,9 @@
 package com.quendar.orvik.host;
 
 /**
- * "frame n of N, F frames/s" once a run has gone on for a while: redrawn ten
- * times a second on a terminal, every few seconds into a file or pipe.
+ * "frame n of N, F frames/s" ("frame n, F frames/s" for a run with no end)
+ * once a run has gone on for a while: redrawn ten times a second on a
+ * terminal, every few seconds into a file or pipe.
  */
 final class Progress {
     private static final long FIRST_AFTER_NANOS = 500_000_000L;
@@ -15,6 +16,7 @@ final class Progress {
     private final long every;
     private long next;
 
+    /** total 0: the run goes on until it is stopped. */
     Progress(Console console, int total, long startNanos) {
         this.console = console;
         this.total = total;
@@ -27,7 +29,8 @@ final class Progress {
         if (nowNanos < next || frame == total) return;
         next = nowNanos + every;
         double seconds = (nowNanos - start) / 1e9;
-        console.progress(String.format("frame %d of %d, %.0f frames/s", frame, total, frame / seconds));
+        String of = total == 0 ? "" : " of " + total;
+        console.progress(String.format("frame %d%s, %.0f frames/s", frame, of, frame / seconds));
     }
 
     void finish() {

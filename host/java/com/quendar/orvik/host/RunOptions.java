@@ -3,15 +3,24 @@ package com.quendar.orvik.host;
 import java.nio.file.Path;
 import java.util.Set;
 
-/** What one run is asked to do; pngEvery 0 and an empty pngFrames ask for no PNG. */
+/**
+ * What one run is asked to do; frames 0 runs until the target stops it,
+ * pngEvery 0 and an empty pngFrames ask for no PNG, fps 0 leaves the pace to
+ * the target.
+ */
 record RunOptions(Size size, int frames, Path out, int pngEvery, Set<Integer> pngFrames, boolean verify,
-        String expectRenderer, Path report, boolean quiet) {
+        String expectRenderer, Path report, boolean quiet, int fps) {
+    /** Whether frame n (from 1) is one of the frames to render. */
+    boolean wantsFrame(int frame) {
+        return frames == 0 || frame <= frames;
+    }
+
     boolean wantsPng(int frame) {
         return pngEvery > 0 && frame % pngEvery == 0 || pngFrames.contains(frame);
     }
 
     boolean wantsAnyPng() {
-        return pngEvery > 0 && pngEvery <= frames || !pngFrames.isEmpty();
+        return pngEvery > 0 && wantsFrame(pngEvery) || !pngFrames.isEmpty();
     }
 
     /** "frame-0042", padded so that the files sort in frame order. */

@@ -56,7 +56,10 @@ final class Summary {
                     + oracle.probes().size() + " probes wrong";
         }
         if (glErrors > 0) return "FAIL: the log received " + glErrors + " GL errors";
-        return "PASS, " + result.frames() + " frames matched the oracle at " + oracle.probes().size() + " points each";
+        String pass = "PASS, " + (result.frames() - result.unchecked()) + " frames matched the oracle at "
+                + oracle.probes().size() + " points each";
+        if (result.unchecked() == 0) return pass;
+        return pass + "; " + result.unchecked() + " unchecked, drawn while the window was resized or too small to probe";
     }
 
     private static String names(List<Path> files) {

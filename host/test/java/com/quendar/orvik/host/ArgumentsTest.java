@@ -33,6 +33,10 @@ class ArgumentsTest {
         "--png 0 | --png 0",
         "--png 1,203 | --png 203",
         "--png 1,x | '--png'",
+        "--window --png 0 | --png 0",
+        "--window --frames 0 | --frames",
+        "--fps 0 | --fps",
+        "--fps fast | '--fps'",
         "--verify --size 10x10 | 10x10 is too small",
         "--bogus | '--bogus'",
         "extra | 'extra'"})
@@ -50,7 +54,7 @@ class ArgumentsTest {
         assertEquals(ExitCode.OK, run("--help"));
         String help = out.toString(StandardCharsets.UTF_8);
         for (String option : new String[] {"--size", "--frames", "--out", "--png-every", "--png", "--verify",
-            "--expect-renderer", "--report", "--quiet", "Exit status"}) {
+            "--expect-renderer", "--report", "--quiet", "--window", "--fps", "Exit status"}) {
             assertTrue(help.contains(option), "--help does not mention " + option + ":\n" + help);
         }
     }
