@@ -9,5 +9,5 @@ scripts/setup.sh
 cmake --preset default --log-level=WARNING
 cmake --build --preset default -j "$(nproc)"
 out=${ORVIK_OUT:-out}
-echo "run.sh: running the host headless; every 50th frame goes to $out/ as a PNG"
+echo "run.sh: running the host (headless unless --window); every 50th frame goes to $out/ as a PNG"
 exec ./orvik --verify --out "$out" --png-every 50 --report "$out/report.jsonl" "$@"
