@@ -120,8 +120,19 @@ public final class Main implements Callable<Integer> {
                 throw usage("--verify: " + e.getMessage());
             }
         }
-        return new RunOptions(size, frameCount, out, pngEvery == null ? 0 : pngEvery, new TreeSet<>(pngFrames), verify,
-                expectRenderer, report, quiet, fps == null ? 0 : fps);
+        RunOptions options = new RunOptions(size, frameCount, out, pngEvery == null ? 0 : pngEvery,
+                new TreeSet<>(pngFrames), verify, expectRenderer, report, quiet, fps == null ? 0 : fps);
+        checkOutputs(options);
+        return options;
+    }
+
+    // Both before either is made: a run refused for one leaves nothing behind.
+    // --verify writes a rejected frame's images into --out.
+    private void checkOutputs(RunOptions options) {
+        String problem = verify || options.wantsAnyPng() ? OutputPaths.folderProblem(out) : null;
+        if (problem != null) throw usage("--out " + out + ": " + problem);
+        problem = report != null ? OutputPaths.fileProblem(report) : null;
+        if (problem != null) throw usage("--report " + report + ": " + problem);
     }
 
     private ParameterException usage(String message) {

@@ -18,8 +18,11 @@ final class Report implements Closeable {
         this.file = file;
     }
 
+    /** No report for a null file; the file's folder is made if need be, as --out is. */
     static Report open(Path file) throws IOException {
-        return new Report(file == null ? null : Files.newBufferedWriter(file, StandardCharsets.UTF_8), file);
+        if (file == null) return new Report(null, null);
+        Files.createDirectories(file.toAbsolutePath().getParent());
+        return new Report(Files.newBufferedWriter(file, StandardCharsets.UTF_8), file);
     }
 
     void write(Json event) {
