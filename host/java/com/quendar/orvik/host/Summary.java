@@ -40,22 +40,23 @@ final class Summary {
         console.line("orvik: verdict: " + verdict);
         report.write(Json.event("summary").put("frames", result.frames()).put("seconds", seconds)
                 .put("frames_per_second", fps).put("p50_ms", p50).put("p95_ms", p95).put("p99_ms", p99)
-                .put("gl_errors", glErrors).put("verdict", passed() ? "pass" : oracle == null ? "unchecked" : "fail")
+                .put("gl_errors", glErrors).put("verdict", failed() ? "fail" : oracle == null ? "unchecked" : "pass")
                 .put("reason", verdict));
-        return oracle != null && !passed() ? ExitCode.FAILED : ExitCode.OK;
+        return failed() ? ExitCode.FAILED : ExitCode.OK;
     }
 
-    private boolean passed() {
-        return oracle != null && result.mismatches().isEmpty() && glErrors == 0;
+    // A GL error fails the run whether or not the frames were checked.
+    private boolean failed() {
+        return !result.mismatches().isEmpty() || glErrors > 0;
     }
 
     private String verdict() {
-        if (oracle == null) return "not verified (--verify checks every frame)";
         if (!result.mismatches().isEmpty()) {
             return "FAIL at frame " + result.frames() + ": " + result.mismatches().size() + " of "
                     + oracle.probes().size() + " probes wrong";
         }
         if (glErrors > 0) return "FAIL: the log received " + glErrors + " GL errors";
+        if (oracle == null) return "not verified (--verify checks every frame)";
         String pass = "PASS, " + (result.frames() - result.unchecked()) + " frames matched the oracle at "
                 + oracle.probes().size() + " points each";
         if (result.unchecked() == 0) return pass;
