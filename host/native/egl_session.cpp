@@ -15,8 +15,9 @@ bool EglSession::fail(const std::string& what) {
 }
 
 bool EglSession::openHeadless(int width, int height) {
+    sizeRefused_ = false;
     if (openDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY) && chooseConfig(EGL_PBUFFER_BIT) &&
-        createContext() && createPbuffer(width, height) && makeCurrent()) {
+        createContext() && pbufferFits(width, height) && createPbuffer(width, height) && makeCurrent()) {
         return true;
     }
     close();
@@ -90,10 +91,33 @@ bool EglSession::createContext() {
     return true;
 }
 
+static std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+// Past the config's largest pbuffer EGL promises nothing: Mesa makes the
+// surface, then cannot allocate it and crashes in glReadPixels.
+bool EglSession::pbufferFits(int width, int height) {
+    int maxWidth = configAttrib(EGL_MAX_PBUFFER_WIDTH);
+    int maxHeight = configAttrib(EGL_MAX_PBUFFER_HEIGHT);
+    if (width <= maxWidth && height <= maxHeight) return true;
+    error_ = "the EGL config's pbuffers are at most " + sizeText(maxWidth, maxHeight) +
+             " (EGL_MAX_PBUFFER_WIDTH x EGL_MAX_PBUFFER_HEIGHT)";
+    sizeRefused_ = true;
+    return false;
+}
+
+// A pbuffer of another size than asked for would be drawn and checked at the wrong size.
 bool EglSession::createPbuffer(int width, int height) {
     const EGLint attribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     surface_ = eglCreatePbufferSurface(display_, config_, attribs);
     if (surface_ == EGL_NO_SURFACE) return fail("eglCreatePbufferSurface");
+    int madeWidth = 0;
+    int madeHeight = 0;
+    if (!surfaceSize(&madeWidth, &madeHeight)) return false;
+    if (madeWidth != width || madeHeight != height) {
+        error_ = "eglCreatePbufferSurface made a " + sizeText(madeWidth, madeHeight) + " pbuffer, not the " +
+                 sizeText(width, height) + " asked for";
+        return false;
+    }
     return true;
 }
 

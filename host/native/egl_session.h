@@ -20,7 +20,8 @@ public:
     EglSession& operator=(const EglSession&) = delete;
 
     // Surfaceless platform, a pbuffer of width x height, made current. On
-    // failure returns false, says why in error() and holds nothing.
+    // failure returns false, says why in error() and holds nothing;
+    // sizeRefused() then tells a size past the config's pbuffers from EGL failing.
     bool openHeadless(int width, int height);
     // The X11 platform on x11Display (an Xlib Display*), a surface for the
     // window, whose visual the config must share, made current. Fails as
@@ -37,6 +38,7 @@ public:
     void close();
 
     const std::string& error() const { return error_; }
+    bool sizeRefused() const { return sizeRefused_; }
     EglConfigSizes configSizes() const;
     const char* eglString(EGLint name) const { return eglQueryString(display_, name); }
 
@@ -45,6 +47,7 @@ private:
     bool chooseConfig(EGLint surfaceType);
     bool chooseWindowConfig(unsigned long visualId);
     bool createContext();
+    bool pbufferFits(int width, int height);
     bool createPbuffer(int width, int height);
     bool createWindowSurface(unsigned long window);
     bool fail(const std::string& what);
@@ -55,6 +58,7 @@ private:
     EGLContext context_ = EGL_NO_CONTEXT;
     EGLSurface surface_ = EGL_NO_SURFACE;
     std::string error_;
+    bool sizeRefused_ = false;
 };
 
 #endif

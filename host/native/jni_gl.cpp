@@ -31,6 +31,20 @@ JNIEXPORT jbyteArray JNICALL Java_com_quendar_orvik_host_NativeHost_glString(JNI
     return toBytes(env, reinterpret_cast<const char*>(glGetString(static_cast<GLenum>(name))));
 }
 
+JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_NativeHost_maxViewportDims(JNIEnv* env, jclass) {
+    // Not glGetError: an error the surface's allocation left pending is the
+    // renderer's to report, and this query cannot raise one of its own.
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    if (dims[0] < 1 || dims[1] < 1) {
+        throwGraphics(env, "glGetIntegerv(GL_MAX_VIEWPORT_DIMS) gave " + std::to_string(dims[0]) + "x" +
+                               std::to_string(dims[1]) + ": no GL context is current");
+        return nullptr;
+    }
+    const jint values[] = {dims[0], dims[1]};
+    return toInts(env, values, 2);
+}
+
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeHost_finish(JNIEnv*, jclass) { glFinish(); }
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeHost_readPixels(JNIEnv* env, jclass, jint x, jint y,

@@ -16,7 +16,11 @@ JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_NativeHost_openHeadless(JNIE
                                                                             jint height) {
     auto* opened = new EglSession;
     if (!opened->openHeadless(width, height)) {
-        throwGraphics(env, opened->error());
+        if (opened->sizeRefused()) {
+            throwSizeLimit(env, opened->error());
+        } else {
+            throwGraphics(env, opened->error());
+        }
         delete opened;
         return 0;
     }

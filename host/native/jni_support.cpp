@@ -17,6 +17,10 @@ void throwGraphics(JNIEnv* env, const std::string& message) {
     throwNew(env, "com/quendar/orvik/host/GraphicsException", message);
 }
 
+void throwSizeLimit(JNIEnv* env, const std::string& message) {
+    throwNew(env, "com/quendar/orvik/host/SizeLimitException", message);
+}
+
 void throwIllegalArgument(JNIEnv* env, const std::string& message) {
     throwNew(env, "java/lang/IllegalArgumentException", message);
 }

@@ -8,6 +8,8 @@
 
 // Throws com.quendar.orvik.host.GraphicsException; the caller returns at once.
 void throwGraphics(JNIEnv* env, const std::string& message);
+// Throws com.quendar.orvik.host.SizeLimitException; the caller returns at once.
+void throwSizeLimit(JNIEnv* env, const std::string& message);
 void throwIllegalArgument(JNIEnv* env, const std::string& message);
 // A new byte[] holding the string without its NUL; null for a null string or
 // when the array cannot be made (then an exception is pending).

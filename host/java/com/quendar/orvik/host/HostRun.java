@@ -7,8 +7,9 @@ import java.nio.file.Files;
 import java.util.function.Function;
 
 /**
- * One run of the renderer: open the target, check the renderer, init, the
- * frames, the summary. The context is current on the calling thread, and
+ * One run of the renderer: open the target, check that the GL can draw the
+ * size asked for, make the outputs, check the renderer, init, the frames, the
+ * summary. The context is current on the calling thread, and
  * init and every step run on it one after another.
  */
 final class HostRun {
@@ -23,6 +24,30 @@ final class HostRun {
     }
 
     int run() {
+        try (RenderTarget target = targets.apply(options.size())) {
+            checkViewport();
+            return runOn(target);
+        } catch (SizeLimitException e) {
+            console.error("orvik: --size " + options.size() + ": " + e.getMessage());
+            return ExitCode.USAGE;
+        } catch (GraphicsException | UnsatisfiedLinkError e) {
+            console.error("orvik: " + e.getMessage());
+            return ExitCode.SETUP;
+        }
+    }
+
+    // The GL clamps a larger viewport: the frames would be drawn, and
+    // checked, at another size than asked for.
+    private void checkViewport() {
+        int[] max = NativeHost.maxViewportDims();
+        if (options.size().width() > max[0] || options.size().height() > max[1]) {
+            throw new SizeLimitException("this GL's viewport is at most " + max[0] + "x" + max[1]
+                    + " (GL_MAX_VIEWPORT_DIMS)");
+        }
+    }
+
+    // The outputs are made once the size is known to fit: a size refused leaves no file behind.
+    private int runOn(RenderTarget target) {
         Report report;
         try {
             if (options.wantsAnyPng()) Files.createDirectories(options.out());
@@ -34,14 +59,11 @@ final class HostRun {
         try (report) {
             LogRouter log = new LogRouter(console, report, options.quiet());
             NativeHost.setLogListener(log);
-            try (RenderTarget target = targets.apply(options.size())) {
+            try {
                 return render(target, log, report);
             } finally {
                 NativeHost.setLogListener(null);
             }
-        } catch (GraphicsException | UnsatisfiedLinkError e) {
-            console.error("orvik: " + e.getMessage());
-            return ExitCode.SETUP;
         } catch (IOException | UncheckedIOException e) {
             console.error("orvik: " + e.getMessage());
             return ExitCode.FAILED;

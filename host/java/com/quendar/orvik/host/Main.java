@@ -21,7 +21,7 @@ import picocli.CommandLine.Spec;
                 + " arrives and a summary at the end. Headless unless --window.", ""},
         footerHeading = "%nExit status:%n",
         footer = {"  0  all good", "  1  a frame failed --verify, the log received GL errors,",
-            "     or --expect-renderer failed", "  2  usage error",
+            "     or --expect-renderer failed", "  2  usage error, or a --size this GL cannot draw",
             "  3  EGL or GL could not be set up, or a library could not be loaded"})
 public final class Main implements Callable<Integer> {
     private final Console console;

@@ -28,7 +28,10 @@ final class NativeHost {
         return bytes == null ? null : new String(bytes, StandardCharsets.UTF_8);
     }
 
-    /** Surfaceless EGL display, a pbuffer of this size, current on this thread; returns its handle. */
+    /**
+     * Surfaceless EGL display, a pbuffer of this size, current on this thread; returns its handle. A size
+     * past the config's EGL_MAX_PBUFFER_WIDTH or _HEIGHT throws {@link SizeLimitException}.
+     */
     static native long openHeadless(int width, int height);
 
     static native void present(long session);
@@ -43,6 +46,9 @@ final class NativeHost {
 
     /** glGetString's answer as bytes, or null. */
     static native byte[] glString(int name);
+
+    /** GL_MAX_VIEWPORT_DIMS: the widest and tallest viewport the GL draws; a larger one it clamps. */
+    static native int[] maxViewportDims();
 
     static native void finish();
 

@@ -279,6 +279,17 @@ class WindowTest {
         assertFalse(run.stdout().contains("frames in"), "frames ran:\n" + run.all());
     }
 
+    // Beyond GL_MAX_VIEWPORT_DIMS the GL would clamp the viewport and draw the frames at another size.
+    @Test
+    @Order(7)
+    void aSizeTheGlCannotDrawExitsTwoNamingTheLimit() throws Exception {
+        Run run = host(screen.display, "--window", "--size", "20000x100", "--frames", "3").finish();
+        assertEquals(ExitCode.USAGE, run.exit(), run.all());
+        assertTrue(Pattern.compile("orvik: --size 20000x100: this GL's viewport is at most [0-9]+x[0-9]+"
+                + " \\(GL_MAX_VIEWPORT_DIMS\\)\n").matcher(run.stderr()).matches(), run.all());
+        assertFalse(run.stdout().contains("frames in"), "frames ran:\n" + run.all());
+    }
+
     private static String unusedDisplay() {
         for (int n = 200;; n++) {
             if (!Files.exists(Path.of("/tmp/.X11-unix/X" + n)) && !Files.exists(Path.of("/tmp/.X" + n + "-lock"))) {
