@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
 # The host given bad input, run as a user would run it: each bad option value
-# gives one line that names it and exit 2, a missing library or a failing EGL
-# one line that names the cause and exit 3, and none of them leaves a file
-# behind. Each case runs in an empty folder that must stay empty.
-# --known-faults runs instead the cases the host still gets wrong.
-# Usage: host_bad_input.sh LAUNCHER LIBRARY_DIR [--known-faults]
+# gives one line that names it and exit 2, a size past the GL's limits one
+# line that names the limit and exit 2, a missing library or a failing EGL one
+# line that names the cause and exit 3, and none of them leaves a file behind
+# or crashes the JVM. Each case runs in an empty folder that must stay empty.
+# Usage: host_bad_input.sh LAUNCHER LIBRARY_DIR
 set -u
 launcher=$1
 libdir=$2
-known_faults=${3:-}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # expect STATUS WORD [ENV=VALUE...] -- ARGS...: exit STATUS, nothing on
-# stdout, one line on stderr that contains WORD, no file left in the folder.
+# stdout, one line on stderr that contains WORD, no JVM crash report and no
+# file left in the folder.
 expect() {
     local status=$1 word=$2 envs=() run rc err
     shift 2
@@ -32,19 +32,16 @@ expect() {
     [ "$(wc -l <"$run/err.txt")" -eq 1 ] || fail "$what: expected one line on stderr, observed: ${err:0:300}"
     grep -qF -- "$word" <<<"$err" || fail "$what: the message does not name \"$word\": $err"
     rm "$run/out.txt" "$run/err.txt"
+    local crash
+    for crash in "$run"/hs_err_pid*.log; do
+        [ -e "$crash" ] || continue
+        fail "$what: the JVM crashed, $(basename "$crash"): $(grep -m1 -A1 'Problematic frame' "$crash" | tail -1)"
+        rm "$crash"
+    done
     local left
     left=$(cd "$run" && find . -mindepth 1 | head -5 | tr '\n' ' ')
     [ -z "$left" ] || fail "$what: left files behind: $left"
 }
-
-if [ "$known_faults" = --known-faults ]; then
-    # The folder for PNGs is made before the report fails to open.
-    expect 2 "/proc/orvik/report.jsonl" -- --report /proc/orvik/report.jsonl --png 1 --frames 1
-    # --verify writes images into --out when a frame fails; an --out it cannot
-    # write is found only then.
-    expect 2 "/proc/orvik-out" -- --out /proc/orvik-out --verify --frames 1 --quiet
-    exit $((failures > 0))
-fi
 
 # Bad option values: usage errors before anything is set up.
 expect 2 "'0x0'" -- --size 0x0
@@ -58,6 +55,17 @@ expect 2 "'--bogus'" -- --bogus
 # An --out or --report that cannot be written: /proc refuses even root.
 expect 2 "/proc/orvik-out" -- --out /proc/orvik-out --png 1 --frames 1
 expect 2 "/proc/orvik/report.jsonl" -- --report /proc/orvik/report.jsonl --frames 1
+# Every output is checked before any is made: no folder for PNGs is left.
+expect 2 "/proc/orvik/report.jsonl" -- --report /proc/orvik/report.jsonl --png 1 --frames 1
+# --verify writes a rejected frame's images into --out, so it is checked up front.
+expect 2 "--out /proc/orvik-out" -- --out /proc/orvik-out --verify --frames 1 --quiet
+
+# Sizes past EGL_MAX_PBUFFER_* or GL_MAX_VIEWPORT_DIMS, refused once the
+# context is made, before init and before any output is made. Mesa makes such
+# a pbuffer all the same: at 40000x40000 the JVM crashed in glReadPixels, at
+# 20000x100 the viewport was clamped and --verify failed.
+expect 2 "_MAX_" -- --size 40000x40000 --verify --frames 1
+expect 2 "_MAX_" -- --size 20000x100 --verify --png 1 --report report.jsonl --frames 1
 
 # A library missing from the folder the JVM loads from: the host's copy of
 # the launcher looks in a folder that lacks it.
