@@ -8,10 +8,8 @@ import java.util.TreeSet;
 import java.util.concurrent.Callable;
 import picocli.CommandLine;
 import picocli.CommandLine.Command;
-import picocli.CommandLine.Model.CommandSpec;
 import picocli.CommandLine.Option;
 import picocli.CommandLine.ParameterException;
-import picocli.CommandLine.Spec;
 
 /** The command line: parses the options, runs the renderer headless or in a window and exits with the verdict. */
 @Command(name = "orvik", sortOptions = false, usageHelpAutoWidth = true,
@@ -26,8 +24,8 @@ import picocli.CommandLine.Spec;
 public final class Main implements Callable<Integer> {
     private final Console console;
 
-    @Spec
-    CommandSpec spec;
+    /** The parser this command belongs to, for usage errors found after parsing. */
+    private CommandLine commandLine;
 
     @Option(names = {"-h", "--help"}, usageHelp = true, description = "Show this help and exit.")
     boolean help;
@@ -79,7 +77,9 @@ public final class Main implements Callable<Integer> {
     }
 
     static int execute(String[] args, PrintStream out, PrintStream err, boolean terminal) {
-        CommandLine commandLine = new CommandLine(new Main(new Console(out, err, terminal)));
+        Main main = new Main(new Console(out, err, terminal));
+        CommandLine commandLine = new CommandLine(main);
+        main.commandLine = commandLine;
         commandLine.setOut(new PrintWriter(out, true));
         commandLine.setErr(new PrintWriter(err, true));
         commandLine.setParameterExceptionHandler((e, ignored) -> {
@@ -136,6 +136,6 @@ public final class Main implements Callable<Integer> {
     }
 
     private ParameterException usage(String message) {
-        return new ParameterException(spec.commandLine(), message);
+        return new ParameterException(commandLine, message);
     }
 }
