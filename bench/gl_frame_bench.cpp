@@ -52,6 +52,12 @@ void BM_CheckedOverBare(benchmark::State& state) {
     constexpr int kBatch = 20;
     Clock::duration checked{}, bare{};
     float grey = 0.0f;
+    // The first draw compiles the shaders' variants; keep that out of both.
+    for (int i = 0; i < kBatch; ++i) {
+        renderFrame();
+        bareFrame(grey);
+    }
+    glFinish();
     bool checkedFirst = true;
     for (auto _ : state) {
         for (int half = 0; half < 2; ++half) {
