@@ -25,21 +25,7 @@ final class FailureImages {
     // White where a pixel is off by more than the tolerance, black elsewhere.
     // Pixels right on an edge may show white for a frame that is otherwise right.
     private static Pixels difference(Oracle oracle, Pixels observed, Pixels expected) {
-        return new Pixels() {
-            @Override
-            public int width() {
-                return observed.width();
-            }
-
-            @Override
-            public int height() {
-                return observed.height();
-            }
-
-            @Override
-            public int argb(int x, int y) {
-                return oracle.matches(expected.argb(x, y), observed.argb(x, y)) ? Argb.BLACK : Argb.WHITE;
-            }
-        };
+        return Pixels.of(observed.width(), observed.height(),
+                (x, y) -> oracle.matches(expected.argb(x, y), observed.argb(x, y)) ? Argb.BLACK : Argb.WHITE);
     }
 }

@@ -3,14 +3,11 @@ package com.quendar.orvik.host;
 import java.nio.ByteBuffer;
 
 /** A whole frame read back from the current framebuffer, for PNGs and failure reports. */
-final class FrameImage implements Pixels {
-    private final int width;
-    private final int height;
+final class FrameImage extends Pixels {
     private final ByteBuffer rgba; // GL's order: bottom row first
 
     private FrameImage(int width, int height, ByteBuffer rgba) {
-        this.width = width;
-        this.height = height;
+        super(width, height);
         this.rgba = rgba;
     }
 
@@ -21,18 +18,8 @@ final class FrameImage implements Pixels {
     }
 
     @Override
-    public int width() {
-        return width;
-    }
-
-    @Override
-    public int height() {
-        return height;
-    }
-
-    @Override
-    public int argb(int x, int y) {
-        int i = ((height - 1 - y) * width + x) * 4;
+    int argb(int x, int y) {
+        int i = ((height() - 1 - y) * width() + x) * 4;
         return Argb.of(rgba.get(i) & 0xff, rgba.get(i + 1) & 0xff, rgba.get(i + 2) & 0xff, rgba.get(i + 3) & 0xff);
     }
 }

@@ -3,29 +3,16 @@ package com.quendar.orvik.host;
 import java.nio.ByteBuffer;
 
 /** The current framebuffer, read one pixel at a time: a probe costs a pixel, not a frame. */
-final class GlPixels implements Pixels {
-    private final int width;
-    private final int height;
+final class GlPixels extends Pixels {
     private final ByteBuffer pixel = ByteBuffer.allocateDirect(4);
 
     GlPixels(int width, int height) {
-        this.width = width;
-        this.height = height;
+        super(width, height);
     }
 
     @Override
-    public int width() {
-        return width;
-    }
-
-    @Override
-    public int height() {
-        return height;
-    }
-
-    @Override
-    public int argb(int x, int y) {
-        NativeHost.readPixels(x, height - 1 - y, 1, 1, pixel);
+    int argb(int x, int y) {
+        NativeHost.readPixels(x, height() - 1 - y, 1, 1, pixel);
         return Argb.of(pixel.get(0) & 0xff, pixel.get(1) & 0xff, pixel.get(2) & 0xff, pixel.get(3) & 0xff);
     }
 }

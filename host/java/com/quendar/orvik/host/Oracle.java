@@ -63,22 +63,7 @@ final class Oracle {
     Pixels expected(int frame) {
         Triangle triangle = new Triangle(width, height);
         int background = Argb.grey(greyLevel(frame));
-        return new Pixels() {
-            @Override
-            public int width() {
-                return width;
-            }
-
-            @Override
-            public int height() {
-                return height;
-            }
-
-            @Override
-            public int argb(int x, int y) {
-                return triangle.coversPixel(x, y) ? Argb.GREEN : background;
-            }
-        };
+        return Pixels.of(width, height, (x, y) -> triangle.coversPixel(x, y) ? Argb.GREEN : background);
     }
 
     /** The probes frame n fails, none when it is right. */

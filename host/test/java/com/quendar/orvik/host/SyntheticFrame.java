@@ -6,16 +6,13 @@ package com.quendar.orvik.host;
  * width at its base, a quarter of the height above the bottom, and narrows
  * to its apex a quarter of the height below the top. It can be shifted.
  */
-final class SyntheticFrame implements Pixels {
-    private final int width;
-    private final int height;
+final class SyntheticFrame extends Pixels {
     private final int background;
     private final double dx;
     private final double dy;
 
     SyntheticFrame(int width, int height, int greyLevel, double dx, double dy) {
-        this.width = width;
-        this.height = height;
+        super(width, height);
         this.background = Argb.grey(greyLevel);
         this.dx = dx;
         this.dy = dy;
@@ -26,17 +23,9 @@ final class SyntheticFrame implements Pixels {
     }
 
     @Override
-    public int width() {
-        return width;
-    }
-
-    @Override
-    public int height() {
-        return height;
-    }
-
-    @Override
-    public int argb(int x, int y) {
+    int argb(int x, int y) {
+        int width = width();
+        int height = height();
         double cx = x + 0.5 - dx;
         double cy = y + 0.5 - dy;
         double apexY = height / 4.0;
