@@ -14,6 +14,7 @@
 #include "log_capture.h"
 #include "orvik_exports.h"
 #include "pixel_probe.h"
+#include "test_shaders.h"
 
 extern "C" {
 void Java_com_quendar_orvik_OrvikLib_init(JNIEnv*, jobject, jint, jint);
@@ -260,13 +261,6 @@ std::string linkLog(const char* vertex, const char* fragment) {
     text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
     return text;
 }
-
-const char kGoodVertex[] = "attribute vec4 vPosition;\nvoid main() {\n  gl_Position = vPosition;\n}\n";
-const char kGoodFragment[] =
-    "precision mediump float;\nvoid main() {\n  gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0);\n}\n";
-const char kBadSource[] = "void main() {\n  undeclared = 1.0;\n}\n";
-const char kFragmentReadingVarying[] =
-    "precision mediump float;\nvarying vec4 vColour;\nvoid main() {\n  gl_FragColor = vColour;\n}\n";
 
 TEST_F(Renderer, FailedBuildsLogTheDriversInfoLogAndReturnZero) {
     start(64, 64);

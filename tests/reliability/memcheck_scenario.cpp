@@ -10,15 +10,9 @@
 #include "egl_context.h"
 #include "log_capture.h"
 #include "orvik_exports.h"
+#include "test_shaders.h"
 
 namespace {
-
-const char kGoodVertex[] = "attribute vec4 vPosition;\nvoid main() {\n  gl_Position = vPosition;\n}\n";
-const char kGoodFragment[] =
-    "precision mediump float;\nvoid main() {\n  gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0);\n}\n";
-const char kBadSource[] = "void main() {\n  undeclared = 1.0;\n}\n";
-const char kFragmentReadingVarying[] =
-    "precision mediump float;\nvarying vec4 vColour;\nvoid main() {\n  gl_FragColor = vColour;\n}\n";
 
 int gFailures = 0;
 
