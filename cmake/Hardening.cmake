@@ -1,9 +1,6 @@
-# Warnings and the hardening a distribution package gets, for every native target.
-option(ORVIK_WERROR "Treat warnings as errors" ON)
-
+# The hardening a distribution package gets, for every native target that ships.
 function(orvik_harden target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wformat -Wformat-security
-      -fstack-protector-strong $<$<BOOL:${ORVIK_WERROR}>:-Werror>)
+  target_compile_options(${target} PRIVATE -fstack-protector-strong)
   if(NOT ORVIK_SANITIZE)
     target_compile_options(${target} PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
   endif()

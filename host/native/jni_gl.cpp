@@ -1,11 +1,11 @@
-// The GL natives of com.quendar.orvik.host.NativeHost; they act on the context
+// The GL natives of com.quendar.orvik.host.natives.NativeHost; they act on the context
 // current on the calling thread.
 #include <GLES2/gl2.h>
 
 #include <cstdio>
 #include <string>
 
-#include "com_quendar_orvik_host_NativeHost.h"
+#include "com_quendar_orvik_host_natives_NativeHost.h"
 #include "jni_support.h"
 
 namespace {
@@ -27,11 +27,11 @@ std::string glErrorName(GLenum code) {
 
 extern "C" {
 
-JNIEXPORT jbyteArray JNICALL Java_com_quendar_orvik_host_NativeHost_glString(JNIEnv* env, jclass, jint name) {
+JNIEXPORT jbyteArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_glString(JNIEnv* env, jclass, jint name) {
     return toBytes(env, reinterpret_cast<const char*>(glGetString(static_cast<GLenum>(name))));
 }
 
-JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_NativeHost_maxViewportDims(JNIEnv* env, jclass) {
+JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_maxViewportDims(JNIEnv* env, jclass) {
     // Not glGetError: an error the surface's allocation left pending is the
     // renderer's to report, and this query cannot raise one of its own.
     GLint dims[2] = {0, 0};
@@ -45,9 +45,9 @@ JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_NativeHost_maxViewportDi
     return toInts(env, values, 2);
 }
 
-JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeHost_finish(JNIEnv*, jclass) { glFinish(); }
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_finish(JNIEnv*, jclass) { glFinish(); }
 
-JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeHost_readPixels(JNIEnv* env, jclass, jint x, jint y,
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_readPixels(JNIEnv* env, jclass, jint x, jint y,
                                                                          jint width, jint height, jobject rgba) {
     void* address = env->GetDirectBufferAddress(rgba);
     jlong capacity = env->GetDirectBufferCapacity(rgba);

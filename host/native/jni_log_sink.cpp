@@ -1,6 +1,6 @@
 // Forwards platform-log records to a Java LogListener as they are logged, on
 // the logging thread, so the host prints them in order with its own output.
-#include "com_quendar_orvik_host_NativeHost.h"
+#include "com_quendar_orvik_host_natives_NativeHost.h"
 #include "jni_support.h"
 #include "log.h"
 
@@ -40,7 +40,7 @@ void forward(int prio, const char* tag, const char* text, void*) {
 
 }  // namespace
 
-extern "C" JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeHost_setLogListener(JNIEnv* env, jclass,
+extern "C" JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_setLogListener(JNIEnv* env, jclass,
                                                                                        jobject listener) {
     // Records stop reaching the old listener before its reference goes.
     quendar_log_set_sink(nullptr, nullptr, QUENDAR_LOG_SINK_ONLY);

@@ -1,6 +1,6 @@
-// The EGL natives of com.quendar.orvik.host.NativeHost: a session is an
+// The EGL natives of com.quendar.orvik.host.natives.NativeHost: a session is an
 // EglSession on the heap, its address the Java side's handle.
-#include "com_quendar_orvik_host_NativeHost.h"
+#include "com_quendar_orvik_host_natives_NativeHost.h"
 #include "egl_session.h"
 #include "jni_support.h"
 
@@ -12,7 +12,7 @@ EglSession* session(jlong handle) { return reinterpret_cast<EglSession*>(handle)
 
 extern "C" {
 
-JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_NativeHost_openHeadless(JNIEnv* env, jclass, jint width,
+JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeHost_openHeadless(JNIEnv* env, jclass, jint width,
                                                                             jint height) {
     auto* opened = new EglSession;
     if (!opened->openHeadless(width, height)) {
@@ -27,21 +27,21 @@ JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_NativeHost_openHeadless(JNIE
     return reinterpret_cast<jlong>(opened);
 }
 
-JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeHost_present(JNIEnv* env, jclass, jlong handle) {
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_present(JNIEnv* env, jclass, jlong handle) {
     if (!session(handle)->present()) throwGraphics(env, session(handle)->error());
 }
 
-JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeHost_close(JNIEnv*, jclass, jlong handle) {
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_close(JNIEnv*, jclass, jlong handle) {
     delete session(handle);
 }
 
-JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_NativeHost_configSizes(JNIEnv* env, jclass, jlong handle) {
+JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_configSizes(JNIEnv* env, jclass, jlong handle) {
     EglConfigSizes s = session(handle)->configSizes();
     const jint sizes[] = {s.red, s.green, s.blue, s.alpha, s.depth, s.stencil};
     return toInts(env, sizes, sizeof sizes / sizeof sizes[0]);
 }
 
-JNIEXPORT jbyteArray JNICALL Java_com_quendar_orvik_host_NativeHost_eglString(JNIEnv* env, jclass, jlong handle,
+JNIEXPORT jbyteArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_eglString(JNIEnv* env, jclass, jlong handle,
                                                                               jint name) {
     return toBytes(env, session(handle)->eglString(name));
 }

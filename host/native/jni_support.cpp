@@ -14,11 +14,11 @@ void throwNew(JNIEnv* env, const char* className, const std::string& message) {
 }  // namespace
 
 void throwGraphics(JNIEnv* env, const std::string& message) {
-    throwNew(env, "com/quendar/orvik/host/GraphicsException", message);
+    throwNew(env, "com/quendar/orvik/host/natives/GraphicsException", message);
 }
 
 void throwSizeLimit(JNIEnv* env, const std::string& message) {
-    throwNew(env, "com/quendar/orvik/host/SizeLimitException", message);
+    throwNew(env, "com/quendar/orvik/host/natives/SizeLimitException", message);
 }
 
 void throwIllegalArgument(JNIEnv* env, const std::string& message) {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-// Throws com.quendar.orvik.host.GraphicsException; the caller returns at once.
+// Throws com.quendar.orvik.host.natives.GraphicsException; the caller returns at once.
 void throwGraphics(JNIEnv* env, const std::string& message);
-// Throws com.quendar.orvik.host.SizeLimitException; the caller returns at once.
+// Throws com.quendar.orvik.host.natives.SizeLimitException; the caller returns at once.
 void throwSizeLimit(JNIEnv* env, const std::string& message);
 void throwIllegalArgument(JNIEnv* env, const std::string& message);
 // A new byte[] holding the string without its NUL; null for a null string or

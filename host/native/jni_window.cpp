@@ -1,10 +1,10 @@
-// The natives of com.quendar.orvik.host.NativeWindow: the canvas's X11 window
+// The natives of com.quendar.orvik.host.natives.NativeWindow: the canvas's X11 window
 // through JAWT, and a WindowSession on the heap for it, its address the Java
 // side's handle. Every call but initX11Threads and open's JAWT read comes
 // from the render thread.
 #include <jawt_md.h>
 
-#include "com_quendar_orvik_host_NativeWindow.h"
+#include "com_quendar_orvik_host_natives_NativeWindow.h"
 #include "jni_support.h"
 #include "window_session.h"
 
@@ -59,11 +59,11 @@ bool readCanvasWindow(JNIEnv* env, jobject canvas, CanvasWindow* out, std::strin
 
 extern "C" {
 
-JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeWindow_initX11Threads(JNIEnv* env, jclass) {
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_initX11Threads(JNIEnv* env, jclass) {
     if (!XInitThreads()) throwGraphics(env, "XInitThreads failed: Xlib cannot serve two threads");
 }
 
-JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_NativeWindow_open(JNIEnv* env, jclass, jobject canvas,
+JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_open(JNIEnv* env, jclass, jobject canvas,
                                                                       jint swapInterval) {
     CanvasWindow canvasWindow;
     std::string error;
@@ -82,11 +82,11 @@ JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_NativeWindow_open(JNIEnv* en
     return reinterpret_cast<jlong>(opened);
 }
 
-JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeWindow_present(JNIEnv* env, jclass, jlong handle) {
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_present(JNIEnv* env, jclass, jlong handle) {
     if (!session(handle)->egl().present()) throwGraphics(env, session(handle)->egl().error());
 }
 
-JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_NativeWindow_surfaceSize(JNIEnv* env, jclass,
+JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_surfaceSize(JNIEnv* env, jclass,
                                                                                  jlong handle) {
     jint size[2] = {0, 0};
     if (!session(handle)->egl().surfaceSize(&size[0], &size[1])) {
@@ -96,23 +96,23 @@ JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_NativeWindow_surfaceSize
     return toInts(env, size, 2);
 }
 
-JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_NativeWindow_windowId(JNIEnv*, jclass, jlong handle) {
+JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_windowId(JNIEnv*, jclass, jlong handle) {
     return static_cast<jlong>(session(handle)->window());
 }
 
-JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_NativeWindow_configSizes(JNIEnv* env, jclass,
+JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_configSizes(JNIEnv* env, jclass,
                                                                                  jlong handle) {
     EglConfigSizes s = session(handle)->egl().configSizes();
     const jint sizes[] = {s.red, s.green, s.blue, s.alpha, s.depth, s.stencil};
     return toInts(env, sizes, sizeof sizes / sizeof sizes[0]);
 }
 
-JNIEXPORT jbyteArray JNICALL Java_com_quendar_orvik_host_NativeWindow_eglString(JNIEnv* env, jclass, jlong handle,
+JNIEXPORT jbyteArray JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_eglString(JNIEnv* env, jclass, jlong handle,
                                                                                 jint name) {
     return toBytes(env, session(handle)->egl().eglString(name));
 }
 
-JNIEXPORT void JNICALL Java_com_quendar_orvik_host_NativeWindow_close(JNIEnv*, jclass, jlong handle) {
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_close(JNIEnv*, jclass, jlong handle) {
     delete session(handle);
 }
 

@@ -1,0 +1,146 @@
+package com.quendar.orvik.host.cli;
+
+import com.quendar.orvik.host.oracle.Probe;
+import com.quendar.orvik.host.run.PbufferTarget;
+import com.quendar.orvik.host.run.Printer;
+import com.quendar.orvik.host.run.RenderRun;
+import com.quendar.orvik.host.run.WindowRun;
+import java.io.PrintStream;
+import java.io.PrintWriter;
+import java.nio.file.Path;
+import java.util.List;
+import java.util.TreeSet;
+import java.util.concurrent.Callable;
+import picocli.CommandLine.Command;
+import picocli.CommandLine.Option;
+import picocli.CommandLine.ParameterException;
+import picocli.CommandLine;
+
+/** The command line: parses the options, runs the renderer headless or in a window and exits with the verdict. */
+@Command(name = "orvik", sortOptions = false, usageHelpAutoWidth = true,
+        description = {"Runs liborvikjni.so in this JVM the way the platform does: an EGL context current on one"
+                + " thread, init(width, height) once (again when a window's new size has settled), then step() once"
+                + " per frame. Prints the platform log as it"
+                + " arrives and a summary at the end. Headless unless --window.", ""},
+        footerHeading = "%nExit status:%n",
+        footer = {"  0  all good", "  1  a frame failed --verify, the log received GL errors,",
+            "     or --expect-renderer failed", "  2  usage error, or a --size this GL cannot draw",
+            "  3  EGL or GL could not be set up, or a library could not be loaded"})
+public final class Main implements Callable<Integer> {
+    private final Printer printer;
+
+    /** The parser this command belongs to, for usage errors found after parsing. */
+    private CommandLine commandLine;
+
+    @Option(names = {"-h", "--help"}, usageHelp = true, description = "Show this help and exit.")
+    boolean help;
+
+    @Option(names = "--size", paramLabel = "WxH", defaultValue = "480x800", converter = Size.Converter.class,
+            description = "Surface size in pixels (default: ${DEFAULT-VALUE}).")
+    Size size;
+
+    @Option(names = "--frames", paramLabel = "N",
+            description = "Frames to render (default: 202, two full grey cycles; with --window, until it is closed).")
+    Integer frames;
+
+    @Option(names = "--window", description = "Show the frames in a window on the X display DISPLAY names; the"
+            + " window can be resized, and closing it or Ctrl+C ends the run.")
+    boolean window;
+
+    @Option(names = "--fps", paramLabel = "N", description = "At most N frames a second (default: as fast as the"
+            + " surface takes them; a window's, one per refresh of the display).")
+    Integer fps;
+
+    @Option(names = "--out", paramLabel = "DIR", defaultValue = "out",
+            description = "Folder for PNGs, and for the images of a frame --verify rejects (default: ${DEFAULT-VALUE}).")
+    Path out;
+
+    @Option(names = "--png-every", paramLabel = "K", description = "Write every K-th frame as DIR/frame-NNNN.png.")
+    Integer pngEvery;
+
+    @Option(names = "--png", paramLabel = "N", split = ",",
+            description = "Write the frames listed as PNGs, e.g. 1,50,101 (frames count from 1).")
+    List<Integer> pngFrames = List.of();
+
+    @Option(names = "--verify", description = "Check every frame against the expected grey and triangle; on a"
+            + " mismatch write observed, expected and difference PNGs and exit 1.")
+    boolean verify;
+
+    @Option(names = "--expect-renderer", paramLabel = "TEXT",
+            description = "Exit 1 before the first frame unless GL_RENDERER contains TEXT (e.g. llvmpipe).")
+    String expectRenderer;
+
+    @Option(names = "--report", paramLabel = "FILE", description = "Write a JSON-lines report: GL strings, EGL"
+            + " config, every log record and GL error, each frame's time and verdict, the summary.")
+    Path report;
+
+    @Option(names = "--quiet", description = "No log lines and no progress; failures and the summary only.")
+    boolean quiet;
+
+    public static void main(String[] args) {
+        System.exit(execute(args, System.out, System.err, System.console() != null));
+    }
+
+    static int execute(String[] args, PrintStream out, PrintStream err, boolean terminal) {
+        Main main = new Main(new Printer(out, err, terminal));
+        CommandLine commandLine = new CommandLine(main);
+        main.commandLine = commandLine;
+        commandLine.setOut(new PrintWriter(out, true));
+        commandLine.setErr(new PrintWriter(err, true));
+        commandLine.setParameterExceptionHandler((e, ignored) -> {
+            err.println("orvik: " + e.getMessage() + " (see --help)");
+            return ExitCode.USAGE;
+        });
+        return commandLine.execute(args);
+    }
+
+    private Main(Printer printer) {
+        this.printer = printer;
+    }
+
+    @Override
+    public Integer call() {
+        RunOptions options = options();
+        // AWT for the window only: headless, image encoding must never look for a display.
+        System.setProperty("java.awt.headless", Boolean.toString(!window));
+        if (window) return new WindowRun(options, printer).run();
+        return new RenderRun(options, printer, PbufferTarget::open).run();
+    }
+
+    private RunOptions options() {
+        if (frames != null && frames < 1) throw usage("--frames must be at least 1, not " + frames);
+        // 0: until the window is closed.
+        int frameCount = frames != null ? frames : window ? 0 : 202;
+        if (pngEvery != null && pngEvery < 1) throw usage("--png-every must be at least 1, not " + pngEvery);
+        if (fps != null && fps < 1) throw usage("--fps must be at least 1, not " + fps);
+        for (int frame : pngFrames) {
+            if (frame < 1 || frameCount > 0 && frame > frameCount) {
+                throw usage("--png " + frame + " is not one of the frames 1 to " + (frameCount > 0 ? frameCount : "the last"));
+            }
+        }
+        if (verify) {
+            try {
+                Probe.forFrame(size.width(), size.height());
+            } catch (IllegalArgumentException e) {
+                throw usage("--verify: " + e.getMessage());
+            }
+        }
+        RunOptions options = new RunOptions(size, frameCount, out, pngEvery == null ? 0 : pngEvery,
+                new TreeSet<>(pngFrames), verify, expectRenderer, report, quiet, fps == null ? 0 : fps);
+        checkOutputs(options);
+        return options;
+    }
+
+    // Both before either is made: a run refused for one leaves nothing behind.
+    // --verify writes a rejected frame's images into --out.
+    private void checkOutputs(RunOptions options) {
+        String problem = verify || options.wantsAnyPng() ? OutputPaths.folderProblem(out) : null;
+        if (problem != null) throw usage("--out " + out + ": " + problem);
+        problem = report != null ? OutputPaths.fileProblem(report) : null;
+        if (problem != null) throw usage("--report " + report + ": " + problem);
+    }
+
+    private ParameterException usage(String message) {
+        return new ParameterException(commandLine, message);
+    }
+}

@@ -1,0 +1,42 @@
+package com.quendar.orvik.host.cli;
+
+import java.io.File;
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.LinkOption;
+import java.nio.file.Path;
+
+/**
+ * The folder and the file a run writes, checked before either is made, so
+ * that a run refused for one of them leaves nothing behind. A folder not
+ * there yet is made in the nearest folder above it that is.
+ */
+final class OutputPaths {
+    private OutputPaths() {}
+
+    /** Why the folder cannot be made or written in, or null when it can. */
+    static String folderProblem(Path folder) {
+        Path existing = folder.toAbsolutePath();
+        while (!Files.exists(existing, LinkOption.NOFOLLOW_LINKS)) existing = existing.getParent();
+        if (!Files.isDirectory(existing)) return existing + " is not a folder";
+        return writeProblem(existing);
+    }
+
+    /** Why the file cannot be written, its folder made if need be, or null when it can. */
+    static String fileProblem(Path file) {
+        if (Files.isDirectory(file)) return "it is a folder";
+        if (Files.exists(file)) return Files.isWritable(file) ? null : "it is not writable";
+        return folderProblem(file.toAbsolutePath().getParent());
+    }
+
+    // access() lets root write anywhere, /proc too, where no file can be
+    // made: only making one shows that it can be.
+    private static String writeProblem(Path folder) {
+        try {
+            Files.delete(File.createTempFile("orvik-", ".probe", folder.toFile()).toPath());
+            return null;
+        } catch (IOException e) {
+            return "cannot make a file in " + folder + ": " + e.getMessage();
+        }
+    }
+}

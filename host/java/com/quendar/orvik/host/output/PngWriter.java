@@ -1,0 +1,25 @@
+package com.quendar.orvik.host.output;
+
+import com.quendar.orvik.host.oracle.Pixels;
+import java.awt.image.BufferedImage;
+import java.io.IOException;
+import java.nio.file.Path;
+import javax.imageio.ImageIO;
+
+/** Writes pixels as a PNG, top row first as a viewer expects. */
+public final class PngWriter {
+    private PngWriter() {}
+
+    public static void write(Pixels pixels, Path file) throws IOException {
+        int width = pixels.width();
+        BufferedImage image = new BufferedImage(width, pixels.height(), BufferedImage.TYPE_INT_ARGB);
+        int[] row = new int[width];
+        for (int y = 0; y < pixels.height(); y++) {
+            for (int x = 0; x < width; x++) row[x] = pixels.argb(x, y);
+            image.setRGB(0, y, width, 1, row, 0, width);
+        }
+        if (!ImageIO.write(image, "png", file.toFile())) {
+            throw new IOException("javax.imageio has no PNG writer for " + file);
+        }
+    }
+}

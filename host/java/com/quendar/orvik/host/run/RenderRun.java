@@ -1,0 +1,118 @@
+package com.quendar.orvik.host.run;
+
+import com.quendar.orvik.OrvikLib;
+import com.quendar.orvik.host.cli.ExitCode;
+import com.quendar.orvik.host.cli.RunOptions;
+import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.natives.ConfigSizes;
+import com.quendar.orvik.host.natives.GlStrings;
+import com.quendar.orvik.host.natives.GraphicsException;
+import com.quendar.orvik.host.natives.NativeHost;
+import com.quendar.orvik.host.natives.SizeLimitException;
+import com.quendar.orvik.host.oracle.Oracle;
+import com.quendar.orvik.host.output.Json;
+import com.quendar.orvik.host.output.Report;
+import java.io.IOException;
+import java.io.UncheckedIOException;
+import java.nio.file.Files;
+import java.util.function.Function;
+
+/**
+ * One run of the renderer: open the target, check that the GL can draw the
+ * size asked for, make the outputs, check the renderer, init, the frames, the
+ * summary. The context is current on the calling thread, and
+ * init and every step run on it one after another.
+ */
+public final class RenderRun {
+    private final RunOptions options;
+    private final Printer printer;
+    private final Function<Size, RenderTarget> targets;
+
+    public RenderRun(RunOptions options, Printer printer, Function<Size, RenderTarget> targets) {
+        this.options = options;
+        this.printer = printer;
+        this.targets = targets;
+    }
+
+    public int run() {
+        try (RenderTarget target = targets.apply(options.size())) {
+            checkViewport();
+            return runOn(target);
+        } catch (SizeLimitException e) {
+            printer.error("orvik: --size " + options.size() + ": " + e.getMessage());
+            return ExitCode.USAGE;
+        } catch (GraphicsException | UnsatisfiedLinkError e) {
+            printer.error("orvik: " + e.getMessage());
+            return ExitCode.SETUP;
+        }
+    }
+
+    // The GL clamps a larger viewport: the frames would be drawn, and
+    // checked, at another size than asked for.
+    private void checkViewport() {
+        int[] max = NativeHost.maxViewportDims();
+        if (options.size().width() > max[0] || options.size().height() > max[1]) {
+            throw new SizeLimitException("this GL's viewport is at most " + max[0] + "x" + max[1]
+                    + " (GL_MAX_VIEWPORT_DIMS)");
+        }
+    }
+
+    // The outputs are made once the size is known to fit: a size refused leaves no file behind.
+    private int runOn(RenderTarget target) {
+        Report report;
+        try {
+            if (options.wantsAnyPng()) Files.createDirectories(options.out());
+            report = Report.open(options.report());
+        } catch (IOException e) {
+            printer.error("orvik: cannot write the output asked for: " + e);
+            return ExitCode.USAGE;
+        }
+        try (report) {
+            LogRouter log = new LogRouter(printer, report, options.quiet());
+            NativeHost.setLogListener(log);
+            try {
+                return render(target, log, report);
+            } finally {
+                NativeHost.setLogListener(null);
+            }
+        } catch (IOException | UncheckedIOException e) {
+            printer.error("orvik: " + e.getMessage());
+            return ExitCode.FAILED;
+        }
+    }
+
+    // init is given the surface's size, which a window manager may have chosen.
+    private int render(RenderTarget target, LogRouter log, Report report) throws IOException {
+        Size size = target.size();
+        ConfigSizes config = target.config();
+        GlStrings gl = GlStrings.ofCurrentContext();
+        if (!options.quiet()) {
+            printer.line("orvik: " + target.describe() + ", EGL " + target.eglVersion() + " (" + target.eglVendor()
+                    + "), config " + config.describe());
+        }
+        report.write(setupEvent(target, size, config, gl));
+        if (options.expectRenderer() != null && !gl.renderer().contains(options.expectRenderer())) {
+            String reason = "GL_RENDERER \"" + gl.renderer() + "\" does not contain \"" + options.expectRenderer()
+                    + "\" (--expect-renderer)";
+            printer.error("orvik: " + reason);
+            report.write(Json.event("summary").put("verdict", "fail").put("reason", reason));
+            return ExitCode.FAILED;
+        }
+        Oracle oracle = options.verify() ? new Oracle(size.width(), size.height(), config) : null;
+        log.setFrame(0);
+        OrvikLib.init(size.width(), size.height());
+        FrameLoop.Result result = new FrameLoop(options, target, size, oracle, log, report, printer).run();
+        return new Summary(options, oracle, log.glErrors(), result).print(printer, report);
+    }
+
+    private Json setupEvent(RenderTarget target, Size size, ConfigSizes config, GlStrings gl) {
+        return Json.event("setup").put("surface", target.describe()).put("width", size.width())
+                .put("height", size.height()).put("frames", options.frames()).put("verify", options.verify())
+                .put("egl", new Json().put("vendor", target.eglVendor()).put("version", target.eglVersion()))
+                .put("config", new Json().put("red", config.red()).put("green", config.green())
+                        .put("blue", config.blue()).put("alpha", config.alpha()).put("depth", config.depth())
+                        .put("stencil", config.stencil()))
+                .put("gl", new Json().put("version", gl.version()).put("vendor", gl.vendor())
+                        .put("renderer", gl.renderer()).put("extensions", gl.extensions()));
+    }
+}

@@ -1,0 +1,36 @@
+package com.quendar.orvik.host.run;
+
+import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.natives.ConfigSizes;
+
+/**
+ * The surface frames are drawn to, with its EGL context current on the thread
+ * that opened it; every call comes from that thread.
+ */
+public interface RenderTarget extends AutoCloseable {
+    /** For the first line of the run, e.g. "pbuffer 480x800 on EGL's surfaceless platform". */
+    String describe();
+
+    /** The surface's size now: a window's follows the window, a pbuffer's never changes. */
+    Size size();
+
+    ConfigSizes config();
+
+    String eglVendor();
+
+    String eglVersion();
+
+    /** Hands the finished frame over; returns once the frame may be reused. */
+    void present();
+
+    /** Whether the run is to end before the next frame, as when its window was closed. */
+    default boolean stopRequested() {
+        return false;
+    }
+
+    /** Called after each frame is presented, with the size it was drawn at. */
+    default void framePresented(Size size, long nowNanos) {}
+
+    @Override
+    void close();
+}

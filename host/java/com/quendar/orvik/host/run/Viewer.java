@@ -1,0 +1,100 @@
+package com.quendar.orvik.host.run;
+
+import com.quendar.orvik.host.cli.Size;
+import java.awt.Canvas;
+import java.awt.Dimension;
+import java.awt.EventQueue;
+import java.awt.Frame;
+import java.awt.Graphics;
+import java.awt.event.WindowAdapter;
+import java.awt.event.WindowEvent;
+import java.lang.reflect.InvocationTargetException;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
+
+/**
+ * The window a person watches: a frame around a canvas that AWT never paints,
+ * since the render thread draws it through EGL. The close button only asks the
+ * run to stop; the frame goes when dispose() is called, once rendering has.
+ */
+final class Viewer {
+    private static final String NAME = "orvik";
+    private static final long DISPOSE_TIMEOUT_SECONDS = 5;
+
+    private final Frame frame;
+    private final Canvas canvas;
+    private final CountDownLatch exposed = new CountDownLatch(1);
+    private volatile boolean closeRequested;
+
+    /** Opens the window with a canvas of this size; call before anything else in AWT has run. */
+    static Viewer open(Size size) throws InterruptedException, InvocationTargetException {
+        // Without this AWT clears the canvas to its background on every resize,
+        // over the frame EGL has just shown.
+        System.setProperty("sun.awt.noerasebackground", "true");
+        Viewer[] opened = new Viewer[1];
+        EventQueue.invokeAndWait(() -> opened[0] = new Viewer(size));
+        return opened[0];
+    }
+
+    // On AWT's event thread.
+    private Viewer(Size size) {
+        canvas = new Canvas() {
+            private static final long serialVersionUID = 1L;
+
+            // An expose is the first sign that the window is on the screen.
+            @Override
+            public void paint(Graphics g) {
+                exposed.countDown();
+            }
+
+            @Override
+            public void update(Graphics g) {
+                exposed.countDown();
+            }
+        };
+        canvas.setPreferredSize(new Dimension(size.width(), size.height()));
+        frame = new Frame(NAME + " " + size);
+        frame.add(canvas);
+        frame.addWindowListener(new WindowAdapter() {
+            @Override
+            public void windowClosing(WindowEvent e) {
+                requestClose();
+            }
+        });
+        frame.pack();
+        frame.setVisible(true);
+    }
+
+    Canvas canvas() {
+        return canvas;
+    }
+
+    /** Waits until the window has been exposed on the screen; false if it was not within the time given. */
+    boolean awaitShown(long seconds) throws InterruptedException {
+        return exposed.await(seconds, TimeUnit.SECONDS);
+    }
+
+    void requestClose() {
+        closeRequested = true;
+    }
+
+    boolean closeRequested() {
+        return closeRequested;
+    }
+
+    /** "orvik 480x800, 60 frames/s", set on AWT's event thread. */
+    void showRate(Size size, double framesPerSecond) {
+        String title = String.format("%s %s, %.0f frames/s", NAME, size, framesPerSecond);
+        EventQueue.invokeLater(() -> frame.setTitle(title));
+    }
+
+    /** Disposes of the frame on AWT's event thread and waits for it, a few seconds at most. */
+    void dispose() throws InterruptedException {
+        CountDownLatch disposed = new CountDownLatch(1);
+        EventQueue.invokeLater(() -> {
+            frame.dispose();
+            disposed.countDown();
+        });
+        disposed.await(DISPOSE_TIMEOUT_SECONDS, TimeUnit.SECONDS);
+    }
+}

@@ -1,0 +1,61 @@
+package com.quendar.orvik.host.cli;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.ByteArrayOutputStream;
+import java.io.PrintStream;
+import java.nio.charset.StandardCharsets;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
+
+/** The command line in this JVM: every one of these is refused before any library is loaded. */
+class ArgumentsTest {
+    private final ByteArrayOutputStream out = new ByteArrayOutputStream();
+    private final ByteArrayOutputStream err = new ByteArrayOutputStream();
+
+    private int run(String... args) {
+        PrintStream o = new PrintStream(out, true, StandardCharsets.UTF_8);
+        PrintStream e = new PrintStream(err, true, StandardCharsets.UTF_8);
+        return Main.execute(args, o, e, false);
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "--size 0x4 | '--size'",
+        "--size 480 | '--size'",
+        "--size 480x800x2 | '--size'",
+        "--frames 0 | --frames",
+        "--frames many | '--frames'",
+        "--frames | '--frames'",
+        "--png-every 0 | --png-every",
+        "--png 0 | --png 0",
+        "--png 1,203 | --png 203",
+        "--png 1,x | '--png'",
+        "--window --png 0 | --png 0",
+        "--window --frames 0 | --frames",
+        "--fps 0 | --fps",
+        "--fps fast | '--fps'",
+        "--verify --size 10x10 | 10x10 is too small",
+        "--bogus | '--bogus'",
+        "extra | 'extra'"})
+    void aBadArgumentExitsWithUsageAndOneLineNamingIt(String args, String named) {
+        int code = run(args.split(" "));
+        String stderr = err.toString(StandardCharsets.UTF_8);
+        assertEquals(ExitCode.USAGE, code, "exit code for " + args + "; stderr: " + stderr);
+        assertEquals(1, stderr.lines().count(), "stderr should be one line:\n" + stderr);
+        assertTrue(stderr.startsWith("orvik: ") && stderr.contains(named), "stderr should name " + named + ": " + stderr);
+        assertEquals("", out.toString(StandardCharsets.UTF_8), "stdout");
+    }
+
+    @Test
+    void helpListsEveryOptionAndTheExitCodes() {
+        assertEquals(ExitCode.OK, run("--help"));
+        String help = out.toString(StandardCharsets.UTF_8);
+        for (String option : new String[] {"--size", "--frames", "--out", "--png-every", "--png", "--verify",
+            "--expect-renderer", "--report", "--quiet", "--window", "--fps", "Exit status"}) {
+            assertTrue(help.contains(option), "--help does not mention " + option + ":\n" + help);
+        }
+    }
+}

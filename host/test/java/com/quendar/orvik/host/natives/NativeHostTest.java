@@ -1,0 +1,110 @@
+package com.quendar.orvik.host.natives;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.quendar.orvik.OrvikLib;
+import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.oracle.Argb;
+import com.quendar.orvik.host.oracle.FrameImage;
+import com.quendar.orvik.host.oracle.GlPixels;
+import com.quendar.orvik.host.oracle.Mismatch;
+import com.quendar.orvik.host.oracle.Oracle;
+import com.quendar.orvik.host.oracle.Probe;
+import com.quendar.orvik.host.output.Report;
+import com.quendar.orvik.host.run.LogRouter;
+import com.quendar.orvik.host.run.PbufferTarget;
+import com.quendar.orvik.host.run.Printer;
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.io.PrintStream;
+import java.nio.ByteBuffer;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import org.junit.jupiter.api.AfterEach;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+
+/** liborvikhost.so in this JVM, under the driver GALLIUM_DRIVER names. */
+class NativeHostTest {
+    private static final Size SIZE = new Size(64, 96);
+    /** The renderer's grey advances once per step in this process, whichever test steps. */
+    private static int framesStepped;
+
+    private final PbufferTarget target = PbufferTarget.open(SIZE);
+
+    @AfterEach
+    void close() {
+        NativeHost.setLogListener(null);
+        target.close();
+    }
+
+    private record LogRecord(int priority, String tag, String text) {}
+
+    @Test
+    void initsRecordsReachTheListenerInTheOrderTheyWereLogged() {
+        List<LogRecord> records = new ArrayList<>();
+        NativeHost.setLogListener((p, tag, text) -> records.add(new LogRecord(p, NativeHost.text(tag),
+                NativeHost.text(text))));
+        OrvikLib.init(SIZE.width(), SIZE.height());
+
+        String[] starts = {"GL Version = ", "GL Vendor = ", "GL Renderer = ", "GL Extensions = ", "setupGraphics(64, 96)",
+            "glGetAttribLocation(\"vPosition\") = "};
+        assertEquals(starts.length, records.size(), "records: " + records);
+        for (int i = 0; i < starts.length; i++) {
+            LogRecord r = records.get(i);
+            assertTrue(r.text().startsWith(starts[i]), "record " + i + " should start with " + starts[i] + ": " + r);
+            assertEquals(new LogRecord(4, "MOXTIL gl_code", r.text()), r, "record " + i);
+        }
+        assertTrue(records.get(2).text().contains(System.getenv("GALLIUM_DRIVER")), "renderer: " + records.get(2));
+    }
+
+    // glViewport with a negative size raises GL_INVALID_VALUE, which the
+    // renderer logs; the host counts it, prints it and reports it.
+    @Test
+    void aGlErrorTheLogReceivesIsPrintedCountedAndReported(@TempDir Path dir) throws IOException {
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        Printer printer = new Printer(new PrintStream(out, true, StandardCharsets.UTF_8), System.err, false);
+        Path reportFile = dir.resolve("report.jsonl");
+        try (Report report = Report.open(reportFile)) {
+            LogRouter router = new LogRouter(printer, report, false);
+            NativeHost.setLogListener(router);
+            OrvikLib.init(-1, -1);
+            assertEquals(1, router.glErrors(), "GL errors counted; printed:\n" + out);
+        }
+        assertTrue(out.toString(StandardCharsets.UTF_8).contains("I/MOXTIL gl_code: after glViewport() glError (0x501)\n"),
+                "printed:\n" + out);
+        String report = Files.readString(reportFile);
+        assertTrue(report.contains("{\"event\":\"gl_error\",\"frame\":0,\"call\":\"glViewport\",\"code\":\"0x501\","
+                + "\"name\":\"GL_INVALID_VALUE\"}\n"), "report:\n" + report);
+    }
+
+    @Test
+    void theOracleProbesARealFrameTopRowFirst() {
+        OrvikLib.init(SIZE.width(), SIZE.height());
+        OrvikLib.step();
+        int frame = ++framesStepped;
+        Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), target.config());
+        GlPixels probe = new GlPixels(SIZE.width(), SIZE.height());
+
+        assertEquals(List.of(), oracle.check(frame, probe).stream().map(Mismatch::describe).toList());
+        assertFalse(oracle.check(frame + 1, probe).isEmpty(), "frame " + frame + " passed as frame " + (frame + 1));
+        FrameImage image = FrameImage.read(SIZE.width(), SIZE.height());
+        for (Probe p : oracle.probes()) {
+            assertEquals(Argb.format(image.argb(p.x(), p.y())), Argb.format(probe.argb(p.x(), p.y())),
+                    "whole frame and single pixel differ at " + p);
+        }
+    }
+
+    @Test
+    void readPixelsRefusesABufferTooSmall() {
+        IllegalArgumentException e = assertThrows(IllegalArgumentException.class,
+                () -> NativeHost.readPixels(0, 0, 2, 2, ByteBuffer.allocateDirect(4)));
+        assertTrue(e.getMessage().contains("2 x 2 x 4 bytes"), e.getMessage());
+    }
+}

@@ -1,0 +1,37 @@
+package com.quendar.orvik.host.oracle;
+
+/**
+ * A frame drawn the way the renderer should draw it, worked out row by row
+ * rather than the oracle's way: the triangle spans the middle half of the
+ * width at its base, a quarter of the height above the bottom, and narrows
+ * to its apex a quarter of the height below the top. It can be shifted.
+ */
+final class SyntheticFrame extends Pixels {
+    private final int background;
+    private final double dx;
+    private final double dy;
+
+    SyntheticFrame(int width, int height, int greyLevel, double dx, double dy) {
+        super(width, height);
+        this.background = Argb.grey(greyLevel);
+        this.dx = dx;
+        this.dy = dy;
+    }
+
+    SyntheticFrame(int width, int height, int greyLevel) {
+        this(width, height, greyLevel, 0, 0);
+    }
+
+    @Override
+    public int argb(int x, int y) {
+        int width = width();
+        int height = height();
+        double cx = x + 0.5 - dx;
+        double cy = y + 0.5 - dy;
+        double apexY = height / 4.0;
+        double baseY = height * 3 / 4.0;
+        if (cy < apexY || cy > baseY) return background;
+        double halfWidth = (cy - apexY) / (baseY - apexY) * width / 4.0;
+        return Math.abs(cx - width / 2.0) <= halfWidth ? Argb.GREEN : background;
+    }
+}

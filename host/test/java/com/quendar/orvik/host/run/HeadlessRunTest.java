@@ -1,0 +1,181 @@
+package com.quendar.orvik.host.run;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.quendar.orvik.host.cli.ExitCode;
+import com.quendar.orvik.host.natives.ConfigSizes;
+import com.quendar.orvik.host.oracle.Argb;
+import com.quendar.orvik.host.oracle.Oracle;
+import java.awt.image.BufferedImage;
+import java.io.File;
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.concurrent.TimeUnit;
+import javax.imageio.ImageIO;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.ValueSource;
+
+/**
+ * The host as a user runs it: ./orvik in a JVM of its own with -Xcheck:jni,
+ * under the driver GALLIUM_DRIVER names.
+ */
+class HeadlessRunTest {
+    private static final String DRIVER = System.getenv("GALLIUM_DRIVER");
+    private static final String OTHER_DRIVER = "llvmpipe".equals(DRIVER) ? "softpipe" : "llvmpipe";
+
+    @TempDir
+    static Path dir;
+    private static Run defaultRun;
+
+    record Run(int exit, String stdout, String stderr) {
+        String all() {
+            return "exit " + exit + "\n--- stdout:\n" + stdout + "--- stderr:\n" + stderr;
+        }
+    }
+
+    private static Run start(List<String> command, Map<String, String> env, Path dir) throws Exception {
+        ProcessBuilder builder = new ProcessBuilder(command);
+        builder.environment().putAll(env);
+        Path out = Files.createTempFile(dir, "stdout", ".txt");
+        Path err = Files.createTempFile(dir, "stderr", ".txt");
+        builder.redirectOutput(out.toFile()).redirectError(err.toFile());
+        Process process = builder.start();
+        if (!process.waitFor(240, TimeUnit.SECONDS)) {
+            process.destroyForcibly();
+            throw new AssertionError(command + " did not finish within 240 s");
+        }
+        Run run = new Run(process.exitValue(), Files.readString(out), Files.readString(err));
+        for (String line : (run.stdout() + run.stderr()).split("\n")) {
+            assertFalse(line.contains("WARNING"), "-Xcheck:jni warned: " + line + "\n" + run.all());
+        }
+        return run;
+    }
+
+    private static Run orvik(Map<String, String> env, String... args) throws Exception {
+        List<String> command = new ArrayList<>(List.of(System.getProperty("orvik.launcher")));
+        command.addAll(List.of(args));
+        Map<String, String> all = new HashMap<>(env);
+        all.put("ORVIK_BUILD_DIR", System.getProperty("orvik.buildDir"));
+        all.put("ORVIK_JAVA_OPTIONS", "-Xcheck:jni");
+        return start(command, all, dir);
+    }
+
+    private static Run orvik(String... args) throws Exception {
+        return orvik(Map.of(), args);
+    }
+
+    @BeforeAll
+    static void runTheDefaultFrames() throws Exception {
+        assertTrue(DRIVER != null, "GALLIUM_DRIVER names the Mesa driver to test");
+        defaultRun = orvik("--verify", "--expect-renderer", DRIVER, "--out", dir.toString(), "--png", "1,100,101",
+                "--report", dir.resolve("run.jsonl").toString());
+    }
+
+    @Test
+    void theDefaultRunPassesAndSaysWhereThePngsAre() {
+        assertEquals(ExitCode.OK, defaultRun.exit(), defaultRun.all());
+        String out = defaultRun.stdout();
+        assertTrue(out.contains("orvik: 202 frames in "), out);
+        assertTrue(out.contains("orvik: GL errors logged: 0\n"), out);
+        assertTrue(out.contains("orvik: PNGs in " + dir + ": frame-0001.png frame-0100.png frame-0101.png\n"), out);
+        assertTrue(out.contains("orvik: verdict: PASS, 202 frames matched the oracle"), out);
+    }
+
+    @Test
+    void theLogIsPrintedAsTheLogWouldWriteIt() {
+        String out = defaultRun.stdout();
+        assertTrue(out.contains("\nI/MOXTIL gl_code: GL Renderer = ") && out.contains(DRIVER), out);
+        assertTrue(out.contains("\nI/MOXTIL gl_code: setupGraphics(480, 800)\n"), out);
+        assertTrue(out.indexOf("setupGraphics(480, 800)") < out.indexOf("orvik: verdict"), "log after summary:\n" + out);
+    }
+
+    @Test
+    void theReportHasTheSetupEveryFramesVerdictAndTheSummary() throws IOException {
+        List<String> lines = Files.readAllLines(dir.resolve("run.jsonl"));
+        String setup = lines.get(0);
+        assertTrue(setup.startsWith("{\"event\":\"setup\"") && setup.contains("\"renderer\":\"") && setup.contains(DRIVER)
+                && setup.contains("\"config\":{\"red\":8,\"green\":8,\"blue\":8,\"alpha\":8,"), setup);
+        assertEquals(202, lines.stream().filter(l -> l.startsWith("{\"event\":\"frame\"")
+                && l.contains("\"verdict\":\"pass\"")).count(), "passing frame events");
+        assertTrue(lines.stream().anyMatch(l -> l.startsWith("{\"event\":\"log\",\"frame\":0,\"priority\":4,"
+                + "\"tag\":\"MOXTIL gl_code\",\"text\":\"setupGraphics(480, 800)\"}")), "no setupGraphics log event");
+        String summary = lines.get(lines.size() - 1);
+        assertTrue(summary.startsWith("{\"event\":\"summary\",\"frames\":202,") && summary.contains("\"p99_ms\":")
+                && summary.contains("\"gl_errors\":0,\"verdict\":\"pass\""), summary);
+    }
+
+    // (x, y) from the top left; a frame stored bottom row first would put the apex at the bottom.
+    @Test
+    void thePngsDecodeToTheFramesTopRowFirst() throws IOException {
+        BufferedImage first = ImageIO.read(dir.resolve("frame-0001.png").toFile());
+        assertEquals(480, first.getWidth());
+        assertEquals(800, first.getHeight());
+        assertPixel(first, 2, 2, Argb.grey(3), "frame 1, top left");
+        assertPixel(first, 240, 466, Argb.GREEN, "frame 1, centroid");
+        assertPixel(first, 240, 204, Argb.GREEN, "frame 1, just below the apex");
+        assertPixel(first, 240, 196, Argb.grey(3), "frame 1, just above the apex");
+        assertPixel(first, 240, 603, Argb.grey(3), "frame 1, just below the base");
+        assertPixel(ImageIO.read(dir.resolve("frame-0100.png").toFile()), 477, 797, Argb.grey(255), "frame 100");
+        assertPixel(ImageIO.read(dir.resolve("frame-0101.png").toFile()), 2, 797, Argb.grey(0), "frame 101");
+    }
+
+    private static void assertPixel(BufferedImage image, int x, int y, int want, String where) {
+        int seen = image.getRGB(x, y);
+        assertTrue(new Oracle(image.getWidth(), image.getHeight(), new ConfigSizes(8, 8, 8, 8, 0, 0)).matches(want, seen),
+                where + ": expected " + Argb.format(want) + " observed " + Argb.format(seen) + " at (" + x + ", " + y + ")");
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @ValueSource(strings = {"33x47", "1280x720", "2000x64"})
+    void otherSizesVerifyQuietly(String size) throws Exception {
+        Run run = orvik("--verify", "--size", size, "--frames", "3", "--quiet");
+        assertEquals(ExitCode.OK, run.exit(), run.all());
+        assertFalse(run.stdout().contains("I/MOXTIL"), "--quiet printed log lines:\n" + run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 3 frames matched"), run.all());
+    }
+
+    @Test
+    void aRendererGuardThatFailsExitsOneBeforeAnyFrame() throws Exception {
+        Run run = orvik("--verify", "--expect-renderer", OTHER_DRIVER);
+        assertEquals(ExitCode.FAILED, run.exit(), run.all());
+        assertTrue(run.stderr().contains("does not contain \"" + OTHER_DRIVER + "\" (--expect-renderer)")
+                && run.stderr().contains("GL_RENDERER \""), run.all());
+        assertFalse(run.stdout().contains("frames in"), "frames ran:\n" + run.all());
+    }
+
+    @Test
+    void aBadArgumentExitsTwoWithOneLine() throws Exception {
+        Run run = orvik("--size", "big");
+        assertEquals(ExitCode.USAGE, run.exit(), run.all());
+        assertEquals("orvik: Invalid value for option '--size': expected WxH, two whole numbers from 1 to 99999"
+                + " (e.g. 480x800), not 'big' (see --help)\n", run.stderr(), run.all());
+    }
+
+    // With no driver to load, EGL cannot initialise the display.
+    @Test
+    void anEglFailureExitsThreeNamingTheError() throws Exception {
+        Run run = orvik(Map.of("LIBGL_DRIVERS_PATH", dir.resolve("no-drivers").toString()), "--verify");
+        assertEquals(ExitCode.SETUP, run.exit(), run.all());
+        assertTrue(run.stderr().contains("orvik: eglInitialize failed: EGL_NOT_INITIALIZED\n"), run.all());
+    }
+
+    @Test
+    void aMissingLibraryExitsThreeNamingJavaLibraryPath() throws Exception {
+        String java = System.getProperty("java.home") + File.separator + "bin" + File.separator + "java";
+        Path empty = Files.createDirectories(dir.resolve("no-libraries"));
+        Run run = start(List.of(java, "-Xcheck:jni", "-Djava.library.path=" + empty, "-cp",
+                System.getProperty("orvik.hostClassPath"), "com.quendar.orvik.host.cli.Main"), Map.of(), dir);
+        assertEquals(ExitCode.SETUP, run.exit(), run.all());
+        assertTrue(run.stderr().contains("orvik: cannot load liborvikhost.so from java.library.path=" + empty), run.all());
+    }
+}

@@ -1,0 +1,56 @@
+package com.quendar.orvik.host.run;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.quendar.orvik.host.cli.RunOptions;
+import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.natives.ConfigSizes;
+import com.quendar.orvik.host.oracle.Argb;
+import com.quendar.orvik.host.oracle.Mismatch;
+import com.quendar.orvik.host.oracle.Oracle;
+import com.quendar.orvik.host.output.Report;
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.io.PrintStream;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.List;
+import java.util.Set;
+import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
+
+/** The verdict and exit status a run ends with, headless or in a window: both end in this summary. */
+class SummaryTest {
+    private static final Size SIZE = new Size(480, 800);
+
+    @ParameterizedTest(name = "verify {0}, {1} GL errors, {2} probes wrong")
+    @CsvSource(delimiter = '|', value = {
+        "false | 0 | 0 | 0 | not verified (--verify checks every frame) | unchecked",
+        "false | 2 | 0 | 1 | FAIL: the log received 2 GL errors | fail",
+        "true  | 0 | 0 | 0 | PASS, 3 frames matched the oracle at 11 points each | pass",
+        "true  | 1 | 0 | 1 | FAIL: the log received 1 GL errors | fail",
+        "true  | 0 | 1 | 1 | FAIL at frame 3: 1 of 11 probes wrong | fail"})
+    void glErrorsFailTheRunWithOrWithoutVerify(boolean verify, int glErrors, int wrong, int exit, String verdict,
+            String reported, @TempDir Path dir) throws IOException {
+        RunOptions options = new RunOptions(SIZE, 3, dir, 0, Set.of(), verify, null, dir.resolve("r.jsonl"), true, 0);
+        Oracle oracle = verify ? new Oracle(SIZE.width(), SIZE.height(), new ConfigSizes(8, 8, 8, 8, 16, 0)) : null;
+        List<Mismatch> mismatches = wrong == 0 ? List.of()
+                : List.of(new Mismatch(3, oracle.probes().get(0), Argb.grey(8), Argb.GREEN, "1"));
+        FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), mismatches,
+                List.of());
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
+        int code;
+        try (Report report = Report.open(options.report())) {
+            code = new Summary(options, oracle, glErrors, result).print(new Printer(print, print, false), report);
+        }
+        String printed = out.toString(StandardCharsets.UTF_8);
+        assertEquals(exit, code, "exit status; printed:\n" + printed);
+        assertTrue(printed.endsWith("orvik: verdict: " + verdict + "\n"), "printed:\n" + printed);
+        String summary = Files.readString(options.report());
+        assertTrue(summary.contains("\"gl_errors\":" + glErrors + ",\"verdict\":\"" + reported + "\""), summary);
+    }
+}

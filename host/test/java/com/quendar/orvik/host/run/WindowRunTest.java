@@ -1,0 +1,406 @@
+package com.quendar.orvik.host.run;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assertions.fail;
+
+import com.quendar.orvik.host.cli.ExitCode;
+import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.oracle.Argb;
+import com.quendar.orvik.host.oracle.Triangle;
+import java.awt.image.BufferedImage;
+import java.io.BufferedReader;
+import java.io.IOException;
+import java.io.InputStreamReader;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Map;
+import java.util.TreeSet;
+import java.util.concurrent.TimeUnit;
+import java.util.function.Predicate;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+import javax.imageio.ImageIO;
+import org.junit.jupiter.api.AfterAll;
+import org.junit.jupiter.api.BeforeAll;
+import org.junit.jupiter.api.MethodOrderer.OrderAnnotation;
+import org.junit.jupiter.api.Order;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.TestInstance;
+import org.junit.jupiter.api.TestMethodOrder;
+import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
+
+/**
+ * --window as a person sees it, on an Xvfb this test starts on a display of
+ * its own and stops by pid. The window's pixels are read off the X screen; it
+ * is resized with xdotool, and closed with the WM_DELETE_WINDOW message a
+ * window manager's close button sends. Every host runs with -Xcheck:jni.
+ * The first three tests share one run: shown, dragged to another size, closed.
+ */
+@TestInstance(TestInstance.Lifecycle.PER_CLASS)
+@TestMethodOrder(OrderAnnotation.class)
+class WindowRunTest {
+    private static final Size FIRST = new Size(360, 480);
+    private static final Size DRAGGED_TO = new Size(600, 300);
+    private static final long WAIT_SECONDS = 60;
+    private static final Pattern CANVAS = Pattern.compile("orvik: window (0x\\p{XDigit}+) ");
+
+    @TempDir
+    static Path dir;
+    private Xvfb screen;
+    private Host watched;
+    private String watchedTopLevel;
+
+    record Rect(int x, int y, int width, int height) {}
+
+    record Run(int exit, String stdout, String stderr) {
+        String all() {
+            return "exit " + exit + "\n--- stdout:\n" + stdout + "--- stderr:\n" + stderr;
+        }
+    }
+
+    /** An X server with no screen, on the first display number free, stopped by its pid. */
+    static final class Xvfb {
+        final Process process;
+        final String display;
+
+        Xvfb(Path dir, String screen) throws Exception {
+            // -displayfd: Xvfb picks a free display number and writes it to stdout once it serves it.
+            process = new ProcessBuilder("Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen)
+                    .redirectError(Files.createTempFile(dir, "xvfb", ".txt").toFile()).start();
+            BufferedReader out = new BufferedReader(new InputStreamReader(process.getInputStream(), StandardCharsets.UTF_8));
+            String number = out.readLine();
+            if (number == null) fail("Xvfb exited before it named a display (exit " + process.waitFor() + ")");
+            display = ":" + number.trim();
+        }
+
+        void stop() throws InterruptedException {
+            process.destroy();
+            process.waitFor(10, TimeUnit.SECONDS);
+        }
+    }
+
+    /** ./orvik with these arguments, started with SIGINT as a terminal gives it, whatever the test's is. */
+    final class Host {
+        final Process process;
+        final Path out;
+        final Path err;
+
+        Host(Map<String, String> env, List<String> args) throws IOException {
+            List<String> command = new ArrayList<>(List.of("perl", "-e",
+                    "$SIG{INT} = 'DEFAULT'; exec @ARGV or die \"exec $ARGV[0]: $!\\n\"", System.getProperty("orvik.launcher")));
+            command.addAll(args);
+            ProcessBuilder builder = new ProcessBuilder(command);
+            builder.environment().remove("DISPLAY");
+            builder.environment().put("ORVIK_BUILD_DIR", System.getProperty("orvik.buildDir"));
+            builder.environment().put("ORVIK_JAVA_OPTIONS", "-Xcheck:jni");
+            builder.environment().putAll(env);
+            out = Files.createTempFile(dir, "stdout", ".txt");
+            err = Files.createTempFile(dir, "stderr", ".txt");
+            process = builder.redirectOutput(out.toFile()).redirectError(err.toFile()).start();
+        }
+
+        String stdout() throws IOException {
+            return Files.readString(out);
+        }
+
+        /** Waits until stdout shows what is asked for; fails saying what was printed if the host ends first. */
+        String awaitStdout(Predicate<String> wanted, String what) throws Exception {
+            for (long end = System.nanoTime() + TimeUnit.SECONDS.toNanos(WAIT_SECONDS); System.nanoTime() < end;) {
+                String text = stdout();
+                if (wanted.test(text)) return text;
+                if (!process.isAlive()) fail("the host ended before " + what + ":\n" + finish().all());
+                Thread.sleep(50);
+            }
+            process.destroyForcibly();
+            return fail("no " + what + " within " + WAIT_SECONDS + " s:\n" + finish().all());
+        }
+
+        String canvasWindow() throws Exception {
+            Matcher m = CANVAS.matcher(awaitStdout(s -> CANVAS.matcher(s).find(), "\"orvik: window\" line"));
+            assertTrue(m.find());
+            return m.group(1);
+        }
+
+        Run finish() throws Exception {
+            if (!process.waitFor(WAIT_SECONDS, TimeUnit.SECONDS)) {
+                process.destroyForcibly();
+                fail("the host did not exit within " + WAIT_SECONDS + " s:\n" + stdout() + "--- stderr:\n"
+                        + Files.readString(err));
+            }
+            Run run = new Run(process.exitValue(), stdout(), Files.readString(err));
+            for (String line : (run.stdout() + run.stderr()).split("\n")) {
+                assertFalse(line.contains("WARNING"), "-Xcheck:jni warned: " + line + "\n" + run.all());
+            }
+            return run;
+        }
+    }
+
+    private Host host(String display, String... args) throws IOException {
+        return new Host(Map.of("DISPLAY", display), List.of(args));
+    }
+
+    /** An X client on the test's screen; returns its stdout and fails on a non-zero exit. */
+    private String x(String... command) throws Exception {
+        ProcessBuilder builder = new ProcessBuilder(command);
+        builder.environment().put("DISPLAY", screen.display);
+        Path err = Files.createTempFile(dir, "x", ".txt");
+        Process process = builder.redirectError(err.toFile()).start();
+        String out = new String(process.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        if (!process.waitFor(WAIT_SECONDS, TimeUnit.SECONDS) || process.exitValue() != 0) {
+            fail(String.join(" ", command) + " failed: " + Files.readString(err));
+        }
+        return out;
+    }
+
+    @BeforeAll
+    void startTheScreenAndAWindow() throws Exception {
+        screen = new Xvfb(dir, "720x540x24");
+        watched = host(screen.display, "--window", "--verify", "--size", FIRST.toString(), "--report",
+                dir.resolve("watched.jsonl").toString());
+        watchedTopLevel = topLevel(watched.canvasWindow());
+    }
+
+    @AfterAll
+    void stopTheScreen() throws Exception {
+        if (watched != null) watched.process.destroyForcibly().waitFor();
+        if (screen != null) screen.stop();
+    }
+
+    @Test
+    @Order(1)
+    void theWindowShowsTheTriangleCentredOnGrey() throws Exception {
+        // The title gains a frame rate once frames have been shown for a while.
+        awaitTitle(watchedTopLevel, Pattern.compile("orvik " + FIRST + ", [0-9]+ frames/s"));
+        String canvas = watched.canvasWindow();
+        Rect where = geometry(canvas);
+        assertEquals(FIRST, new Size(where.width(), where.height()), "the canvas's size on the screen");
+        assertTriangleCentredOnGrey(screenshot("window-" + FIRST + ".png"), where);
+    }
+
+    // A drag: the window takes a dozen sizes 20 ms apart; init waits for the last.
+    @Test
+    @Order(2)
+    void aDragEndsInOneInitAtTheSizeItEndsAt() throws Exception {
+        List<String> drag = new ArrayList<>(List.of("xdotool"));
+        int steps = 12;
+        for (int i = 1; i <= steps; i++) {
+            int width = FIRST.width() + (DRAGGED_TO.width() - FIRST.width()) * i / steps;
+            int height = FIRST.height() + (DRAGGED_TO.height() - FIRST.height()) * i / steps;
+            drag.addAll(List.of("windowsize", watchedTopLevel, Integer.toString(width), Integer.toString(height), "sleep",
+                    "0.02"));
+        }
+        x(drag.toArray(String[]::new));
+        String init = "orvik: surface " + DRAGGED_TO + ": init(" + DRAGGED_TO.width() + ", " + DRAGGED_TO.height() + ")";
+        String out = watched.awaitStdout(s -> s.contains(init), "\"" + init + "\"");
+        assertEquals(1, out.lines().filter(l -> l.startsWith("orvik: surface ")).count(), "inits after the drag:\n" + out);
+        assertEquals(2, out.lines().filter(l -> l.contains("setupGraphics(")).count(), "setupGraphics calls:\n" + out);
+
+        Rect where = geometry(watched.canvasWindow());
+        assertEquals(DRAGGED_TO, new Size(where.width(), where.height()), "the canvas's size after the drag");
+        awaitTitle(watchedTopLevel, Pattern.compile("orvik " + DRAGGED_TO + ", [0-9]+ frames/s"));
+        assertTriangleCentredOnGrey(screenshot("window-" + DRAGGED_TO + ".png"), where);
+    }
+
+    @Test
+    @Order(3)
+    void theCloseButtonEndsTheRunWithTheSummaryAndExitZero() throws Exception {
+        if (!watched.process.isAlive()) fail("the host ended before it was closed:\n" + watched.finish().all());
+        x(System.getenv("ORVIK_CLOSE_WINDOW"), watchedTopLevel);
+        Run run = watched.finish();
+        assertEquals(ExitCode.OK, run.exit(), run.all());
+        assertTrue(run.stdout().contains("orvik: GL errors logged: 0\n"), run.all());
+        assertTrue(Pattern.compile("orvik: verdict: PASS, [0-9]+ frames matched the oracle at 11 points each; [0-9]+"
+                + " unchecked, drawn while the window was resized or too small to probe\n").matcher(run.stdout()).find(),
+                run.all());
+
+        List<String> report = Files.readAllLines(dir.resolve("watched.jsonl"));
+        assertTrue(report.get(0).startsWith("{\"event\":\"setup\",\"surface\":\"window 0x"), report.get(0));
+        assertTrue(report.get(0).contains("\"width\":360,\"height\":480,"), report.get(0));
+        assertEquals(1, report.stream().filter(l -> l.startsWith("{\"event\":\"resize\",")
+                && l.endsWith("\"width\":600,\"height\":300}")).count(), "resize events");
+        assertEquals(0, report.stream().filter(l -> l.contains("\"verdict\":\"fail\"")).count(), "failed frames");
+        String summary = report.get(report.size() - 1);
+        assertTrue(summary.startsWith("{\"event\":\"summary\",") && summary.contains("\"verdict\":\"pass\""), summary);
+    }
+
+    @Test
+    @Order(4)
+    void ctrlCEndsTheRunWithTheSummaryAndExitZero() throws Exception {
+        Host run = host(screen.display, "--window", "--size", "240x200");
+        awaitTitle(topLevel(run.canvasWindow()), Pattern.compile("frames/s"));
+        assertEquals(0, new ProcessBuilder("kill", "-INT", Long.toString(run.process.pid())).start().waitFor(), "kill -INT");
+        Run done = run.finish();
+        assertEquals(ExitCode.OK, done.exit(), done.all());
+        assertTrue(Pattern.compile("\norvik: [1-9][0-9]* frames in ").matcher(done.stdout()).find(), done.all());
+        assertTrue(done.stdout().endsWith("orvik: verdict: not verified (--verify checks every frame)\n"), done.all());
+    }
+
+    // The PNGs are read back before the swap: frame 1 is on grey 3 and frame 101 on black.
+    @Test
+    @Order(5)
+    void framesNEndsTheRunAndReadsBackEachFrameBeforeItIsShown() throws Exception {
+        Path report = dir.resolve("frames.jsonl");
+        Run run = host(screen.display, "--window", "--verify", "--frames", "120", "--fps", "200", "--size", "200x160",
+                "--png", "1,101", "--out", dir.toString(), "--report", report.toString()).finish();
+        assertEquals(ExitCode.OK, run.exit(), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 120 frames matched the oracle at 11 points each\n"),
+                run.all());
+        BufferedImage first = ImageIO.read(dir.resolve("frame-0001.png").toFile());
+        assertEquals(new Size(200, 160), new Size(first.getWidth(), first.getHeight()), "frame 1's PNG");
+        assertEquals(Argb.format(Argb.grey(3)), Argb.format(first.getRGB(2, 2)), "frame 1 at (2, 2)");
+        assertEquals(Argb.format(Argb.GREEN), Argb.format(first.getRGB(100, 93)), "frame 1 at the centroid (100, 93)");
+        BufferedImage black = ImageIO.read(dir.resolve("frame-0101.png").toFile());
+        assertEquals(Argb.format(Argb.BLACK), Argb.format(black.getRGB(197, 157)), "frame 101 at (197, 157)");
+
+        String summary = Files.readAllLines(report).stream().filter(l -> l.startsWith("{\"event\":\"summary\""))
+                .findFirst().orElseThrow();
+        Matcher fps = Pattern.compile("\"frames_per_second\":([0-9.E]+)").matcher(summary);
+        assertTrue(fps.find(), summary);
+        assertTrue(Double.parseDouble(fps.group(1)) <= 200.5, "--fps 200 ran faster: " + summary);
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "no DISPLAY | | orvik: --window needs an X display, and DISPLAY is not set",
+        "no X server | :none | Can't connect to X11 window server using ':",
+        "no driver for EGL on X11 | screen | orvik: eglInitialize failed: EGL_NOT_INITIALIZED"})
+    @Order(6)
+    void withoutAUsableDisplayTheHostExitsThreeSayingWhy(String what, String display, String message) throws Exception {
+        Map<String, String> env = display == null ? Map.of()
+                : display.equals(":none") ? Map.of("DISPLAY", unusedDisplay())
+                : Map.of("DISPLAY", screen.display, "LIBGL_DRIVERS_PATH", dir.resolve("no-drivers").toString());
+        Run run = new Host(env, List.of("--window", "--frames", "3")).finish();
+        assertEquals(ExitCode.SETUP, run.exit(), run.all());
+        assertTrue(run.stderr().contains(message), "stderr should contain \"" + message + "\":\n" + run.all());
+        assertFalse(run.stdout().contains("frames in"), "frames ran:\n" + run.all());
+    }
+
+    // Beyond GL_MAX_VIEWPORT_DIMS the GL would clamp the viewport and draw the frames at another size.
+    @Test
+    @Order(7)
+    void aSizeTheGlCannotDrawExitsTwoNamingTheLimit() throws Exception {
+        Run run = host(screen.display, "--window", "--size", "20000x100", "--frames", "3").finish();
+        assertEquals(ExitCode.USAGE, run.exit(), run.all());
+        assertTrue(Pattern.compile("orvik: --size 20000x100: this GL's viewport is at most [0-9]+x[0-9]+"
+                + " \\(GL_MAX_VIEWPORT_DIMS\\)\n").matcher(run.stderr()).matches(), run.all());
+        assertFalse(run.stdout().contains("frames in"), "frames ran:\n" + run.all());
+    }
+
+    private static String unusedDisplay() {
+        for (int n = 200;; n++) {
+            if (!Files.exists(Path.of("/tmp/.X11-unix/X" + n)) && !Files.exists(Path.of("/tmp/.X" + n + "-lock"))) {
+                return ":" + n;
+            }
+        }
+    }
+
+    // The window whose parent is the root: the frame that a window manager would decorate.
+    private String topLevel(String window) throws Exception {
+        Pattern root = Pattern.compile("Root window id: (0x\\p{XDigit}+)");
+        Pattern parent = Pattern.compile("Parent window id: (0x\\p{XDigit}+)");
+        for (String w = window;;) {
+            String info = x("xwininfo", "-children", "-id", w);
+            Matcher r = root.matcher(info);
+            Matcher p = parent.matcher(info);
+            assertTrue(r.find() && p.find(), info);
+            if (p.group(1).equals(r.group(1))) return w;
+            w = p.group(1);
+        }
+    }
+
+    private Rect geometry(String window) throws Exception {
+        String info = x("xwininfo", "-id", window);
+        return new Rect(field(info, "Absolute upper-left X"), field(info, "Absolute upper-left Y"), field(info, "Width"),
+                field(info, "Height"));
+    }
+
+    private static int field(String info, String name) {
+        Matcher m = Pattern.compile(name + ":\\s+(-?[0-9]+)").matcher(info);
+        assertTrue(m.find(), "xwininfo gave no " + name + ":\n" + info);
+        return Integer.parseInt(m.group(1));
+    }
+
+    private void awaitTitle(String window, Pattern wanted) throws Exception {
+        String title = "";
+        for (long end = System.nanoTime() + TimeUnit.SECONDS.toNanos(WAIT_SECONDS); System.nanoTime() < end;) {
+            title = x("xdotool", "getwindowname", window).trim();
+            if (wanted.matcher(title).find()) return;
+            Thread.sleep(100);
+        }
+        fail("the title never matched " + wanted + "; last: \"" + title + "\"");
+    }
+
+    // The whole X screen, kept beside the build for a person to look at.
+    private BufferedImage screenshot(String name) throws Exception {
+        Path file = dir.resolve(name);
+        x("import", "-window", "root", "PNG24:" + file);
+        String keep = System.getenv("ORVIK_SCREENSHOTS");
+        if (keep != null) {
+            Files.createDirectories(Path.of(keep));
+            Files.copy(file, Path.of(keep, name), StandardCopyOption.REPLACE_EXISTING);
+        }
+        return ImageIO.read(file.toFile());
+    }
+
+    /**
+     * Green covers the screen where the library's triangle lands in the
+     * window, give or take its edge pixels, and nowhere else; the rest of the
+     * window is grey, of one level or two if the screen was read mid-frame.
+     */
+    private static void assertTriangleCentredOnGrey(BufferedImage screen, Rect window) {
+        Triangle triangle = new Triangle(window.width(), window.height());
+        int wrong = 0;
+        int greens = 0;
+        int[] box = {Integer.MAX_VALUE, Integer.MAX_VALUE, -1, -1};
+        int[] expectedBox = {Integer.MAX_VALUE, Integer.MAX_VALUE, -1, -1};
+        TreeSet<Integer> greys = new TreeSet<>();
+        for (int y = 0; y < screen.getHeight(); y++) {
+            for (int x = 0; x < screen.getWidth(); x++) {
+                int argb = screen.getRGB(x, y);
+                boolean green = argb == Argb.GREEN;
+                int wx = x - window.x();
+                int wy = y - window.y();
+                boolean inWindow = wx >= 0 && wy >= 0 && wx < window.width() && wy < window.height();
+                boolean covered = inWindow && triangle.coversPixel(wx, wy);
+                if (green) {
+                    greens++;
+                    extend(box, x, y);
+                }
+                if (covered) extend(expectedBox, x, y);
+                if (green != covered) wrong++;
+                if (inWindow && !green) {
+                    assertTrue(Argb.red(argb) == Argb.green(argb) && Argb.green(argb) == Argb.blue(argb),
+                            "expected grey or green, observed " + Argb.format(argb) + " at (" + x + ", " + y
+                                    + ") in the window at " + window);
+                    greys.add(Argb.red(argb));
+                }
+            }
+        }
+        String where = "the window at " + window + ": green bounds (x, y, x, y) " + List.of(box[0], box[1], box[2], box[3])
+                + ", the triangle's " + List.of(expectedBox[0], expectedBox[1], expectedBox[2], expectedBox[3]);
+        assertTrue(greens > 0, "no green on the screen; " + where);
+        for (int i = 0; i < 4; i++) {
+            assertTrue(Math.abs(box[i] - expectedBox[i]) <= 1, "the triangle is off: " + where);
+        }
+        // Edge pixels may go either way; a shifted or misshapen triangle gets many more wrong.
+        int edgePixels = (int) Math.ceil(window.width() / 2.0 + 2 * Math.hypot(window.width() / 4.0, window.height() / 2.0));
+        assertTrue(wrong <= edgePixels, wrong + " pixels differ from the triangle, more than its " + edgePixels
+                + " edge pixels; " + where);
+        assertTrue(greys.size() <= 2, "grey levels in the window: " + greys + "; " + where);
+    }
+
+    private static void extend(int[] box, int x, int y) {
+        box[0] = Math.min(box[0], x);
+        box[1] = Math.min(box[1], y);
+        box[2] = Math.max(box[2], x);
+        box[3] = Math.max(box[3], y);
+    }
+}
