@@ -123,9 +123,39 @@ bool EglSession::createPbuffer(int width, int height) {
 
 // On the X11 platform a window surface takes a pointer to the window's XID.
 bool EglSession::createWindowSurface(unsigned long window) {
+    window_ = window;
     surface_ = eglCreatePlatformWindowSurface(display_, config_, &window, nullptr);
     if (surface_ == EGL_NO_SURFACE) return fail("eglCreatePlatformWindowSurface");
     return true;
+}
+
+bool EglSession::createSurface(int width, int height) {
+    if (window_ != 0) return createWindowSurface(window_);
+    sizeRefused_ = false;
+    return pbufferFits(width, height) && createPbuffer(width, height);
+}
+
+// Released first: a surface current on this thread would outlive eglDestroySurface.
+void EglSession::destroySurface() {
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
+    surface_ = EGL_NO_SURFACE;
+}
+
+bool EglSession::replaceSurface(int width, int height) {
+    destroySurface();
+    return createSurface(width, height) && makeCurrent();
+}
+
+void EglSession::releaseContext() {
+    destroySurface();
+    if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+    context_ = EGL_NO_CONTEXT;
+}
+
+bool EglSession::restoreContext(int width, int height) {
+    releaseContext();
+    return createContext() && createSurface(width, height) && makeCurrent();
 }
 
 bool EglSession::makeCurrent() {
@@ -175,4 +205,5 @@ void EglSession::close() {
     config_ = nullptr;
     context_ = EGL_NO_CONTEXT;
     surface_ = EGL_NO_SURFACE;
+    window_ = 0;
 }

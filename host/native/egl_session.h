@@ -37,6 +37,21 @@ public:
     bool surfaceSize(int* width, int* height);
     void close();
 
+    // What the platform does to a surface and a context while the renderer
+    // runs. Each fails as the openers do, saying why in error(), but keeps the
+    // display and config, so the caller may go on or close().
+    //
+    // The surface goes and a new one is made, the context kept current on it:
+    // a pbuffer of width x height, or the window's surface again at the
+    // window's size (then width and height are not used).
+    bool replaceSurface(int width, int height);
+    // The context and its surface are destroyed, as when the platform loses
+    // them; nothing is current until restoreContext.
+    void releaseContext();
+    // A new context and surface on the same display and config, current.
+    bool restoreContext(int width, int height);
+    bool hasContext() const { return context_ != EGL_NO_CONTEXT; }
+
     const std::string& error() const { return error_; }
     bool sizeRefused() const { return sizeRefused_; }
     EglConfigSizes configSizes() const;
@@ -50,6 +65,8 @@ private:
     bool pbufferFits(int width, int height);
     bool createPbuffer(int width, int height);
     bool createWindowSurface(unsigned long window);
+    bool createSurface(int width, int height);
+    void destroySurface();
     bool fail(const std::string& what);
     int configAttrib(EGLint attribute) const;
 
@@ -57,6 +74,7 @@ private:
     EGLConfig config_ = nullptr;
     EGLContext context_ = EGL_NO_CONTEXT;
     EGLSurface surface_ = EGL_NO_SURFACE;
+    unsigned long window_ = 0;  // 0: the surface is a pbuffer
     std::string error_;
     bool sizeRefused_ = false;
 };

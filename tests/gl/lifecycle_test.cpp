@@ -1,0 +1,101 @@
+// The host's side of the platform's lifecycle, with the built liborvikjni.so
+// in a real context: surfaces replaced under a kept context, contexts lost
+// and made anew, and the count of GL objects that tells whether the host
+// keeps one program per context.
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "egl_session.h"
+#include "gl_objects.h"
+#include "log_capture.h"
+#include "orvik_exports.h"
+#include "pixel_probe.h"
+
+namespace {
+
+// Past any name the library's few objects could have taken.
+constexpr GLuint kSweep = 1024;
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(egl_.openHeadless(64, 48)) << egl_.error(); }
+
+    ::testing::AssertionResult objectsAre(int programs, int shaders) {
+        GlObjectCount c = countGlObjects(kSweep);
+        if (c.programs == programs && c.shaders == shaders) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << c.programs << " programs and " << c.shaders << " shaders alive, not "
+                                             << programs << " and " << shaders;
+    }
+
+    ::testing::AssertionResult surfaceIs(int width, int height) {
+        int w = 0;
+        int h = 0;
+        if (!egl_.surfaceSize(&w, &h)) return ::testing::AssertionFailure() << egl_.error();
+        if (w == width && h == height) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "surface " << w << "x" << h << ", not " << width << "x" << height;
+    }
+
+    EglSession egl_;
+    LogCapture log_;
+};
+
+TEST_F(Lifecycle, HostReadsTheProgramTheLibraryBuiltThroughItsExport) {
+    std::string error;
+    const GLuint* program = libraryProgram(&error);
+    ASSERT_NE(program, nullptr) << error;
+    EXPECT_EQ(program, &gProgram);
+    ASSERT_TRUE(setupGraphics(64, 48));
+    EXPECT_NE(*program, 0u);
+}
+
+TEST_F(Lifecycle, EachInitLeavesAProgramUnlessTheHostDeletesTheOneBefore) {
+    ASSERT_TRUE(setupGraphics(64, 48));
+    EXPECT_TRUE(objectsAre(1, 2)) << "one program, its two shaders attached";
+    ASSERT_TRUE(setupGraphics(64, 48));
+    EXPECT_TRUE(objectsAre(2, 4)) << "the library does not delete the program before";
+
+    // In use by the last frame: GL would keep it until another program is.
+    renderFrame();
+    deleteProgramNow(gProgram);
+    EXPECT_TRUE(objectsAre(1, 2)) << "the current program, deleted, went at once with its shaders";
+    ASSERT_TRUE(setupGraphics(64, 48));
+    renderFrame();
+    EXPECT_TRUE(pixelIs(32, 24, kGreen)) << "the new program draws";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(Lifecycle, ReplacedSurfaceTakesItsSizeAndTheContextKeepsItsObjects) {
+    ASSERT_TRUE(setupGraphics(64, 48));
+    GLuint program = gProgram;
+    ASSERT_TRUE(egl_.replaceSurface(48, 64)) << egl_.error();
+    EXPECT_TRUE(surfaceIs(48, 64));
+    EXPECT_TRUE(glIsProgram(program)) << "the context stayed";
+    ASSERT_TRUE(setupGraphics(48, 64));
+    renderFrame();
+    EXPECT_TRUE(pixelIs(24, 32, kGreen));
+    EXPECT_TRUE(pixelIs(1, 62, readPixel(1, 1))) << "the clear reaches the new surface's top";
+}
+
+TEST_F(Lifecycle, RestoredContextIsANewOneWithNoObjects) {
+    ASSERT_TRUE(setupGraphics(64, 48));
+    egl_.releaseContext();
+    EXPECT_FALSE(egl_.hasContext());
+    ASSERT_TRUE(egl_.restoreContext(32, 32)) << egl_.error();
+    EXPECT_TRUE(surfaceIs(32, 32));
+    EXPECT_TRUE(objectsAre(0, 0)) << "the program went with the context it was built in";
+    ASSERT_TRUE(setupGraphics(32, 32));
+    EXPECT_TRUE(objectsAre(1, 2));
+    renderFrame();
+    EXPECT_TRUE(pixelIs(16, 16, kGreen));
+}
+
+TEST_F(Lifecycle, SurfacePastThePbufferLimitIsRefusedAndTheSessionCanGoOn) {
+    EXPECT_FALSE(egl_.replaceSurface(1 << 20, 16));
+    EXPECT_TRUE(egl_.sizeRefused()) << egl_.error();
+    ASSERT_TRUE(egl_.replaceSurface(16, 16)) << egl_.error();
+    EXPECT_TRUE(surfaceIs(16, 16));
+}
+
+}  // namespace
