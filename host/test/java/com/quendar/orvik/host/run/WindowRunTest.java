@@ -199,7 +199,9 @@ class WindowRunTest {
         }
         x(drag.toArray(String[]::new));
         String init = "orvik: surface " + DRAGGED_TO + ": init(" + DRAGGED_TO.width() + ", " + DRAGGED_TO.height() + ")";
-        String out = watched.awaitStdout(s -> s.contains(init), "\"" + init + "\"");
+        // The init line comes before that init has logged its setup: wait for both.
+        String setup = "setupGraphics(" + DRAGGED_TO.width() + ", " + DRAGGED_TO.height() + ")";
+        String out = watched.awaitStdout(s -> s.contains(init) && s.contains(setup), "\"" + init + "\" and " + setup);
         assertEquals(1, out.lines().filter(l -> l.startsWith("orvik: surface ")).count(), "inits after the drag:\n" + out);
         assertEquals(2, out.lines().filter(l -> l.contains("setupGraphics(")).count(), "setupGraphics calls:\n" + out);
 
