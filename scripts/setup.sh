@@ -1,27 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs, only those missing.
-# Quiet when everything is there. Usage: scripts/setup.sh [--no-arm]
+# Installs the Debian packages the project needs, only those missing, for the
+# profiles named: run (build and run the host), test (every test on the
+# host), arm (the ARMv7 cross build and its tests under qemu-arm). With no
+# profile, all three. Quiet when everything is there.
+# Usage: scripts/setup.sh [run] [test] [arm] [--no-arm]
 set -euo pipefail
 
-with_arm=1
+usage="usage: $0 [run] [test] [arm] [--no-arm]  (no profile: all; --no-arm: run and test)"
+profiles=()
 for arg in "$@"; do
     case $arg in
-        --no-arm) with_arm=0 ;;
-        -h|--help) echo "usage: $0 [--no-arm]"; exit 0 ;;
-        *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
+        run|test|arm) profiles+=("$arg") ;;
+        --no-arm) profiles+=(run test) ;;
+        -h|--help) echo "$usage"; exit 0 ;;
+        *) echo "setup.sh: unknown profile $arg; $usage" >&2; exit 2 ;;
     esac
 done
+[ ${#profiles[@]} -gt 0 ] || profiles=(run test arm)
+wants() { [[ " ${profiles[*]} " == *" $1 "* ]]; }
 
-# Build and test on the host, with Mesa's software GL.
-packages=(
+# Build the library and the host, and run it headless or in a window on
+# Mesa's software GL. --window builds against AWT and libjawt
+# (openjdk-17-jre) with jawt.h (the full JDK), and Xlib.
+run_packages=(
     cmake g++ make pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
     libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-    openjdk-17-jdk-headless libpicocli-java junit5
+    openjdk-17-jdk-headless openjdk-17-jdk libx11-dev
+    libpicocli-java libgoogle-gson-java libhdrhistogram-java
+)
+# The tests and benchmarks: GoogleTest, Google Benchmark, JUnit, valgrind,
+# hardening-check (devscripts); the window's tests run Xvfb, xdotool,
+# xwininfo and ImageMagick's import.
+test_packages=(
+    libgtest-dev libgmock-dev libbenchmark-dev junit5
     valgrind devscripts python3
-    # --window: AWT and libjawt (openjdk-17-jre) with jawt.h (the full JDK),
-    # Xlib; its tests run Xvfb, xdotool, xwininfo and ImageMagick's import.
-    openjdk-17-jdk libx11-dev
     xvfb xdotool x11-utils imagemagick
 )
 # Cross build for ARMv7-A and its tests under qemu-arm, against armhf Mesa and
@@ -34,7 +46,10 @@ arm_packages=(
     libegl-dev:armhf libgles-dev:armhf
     openjdk-17-jre-headless:armhf openjdk-17-jre:armhf
 )
-if [ "$with_arm" -eq 1 ]; then packages+=("${arm_packages[@]}"); fi
+packages=()
+if wants run; then packages+=("${run_packages[@]}"); fi
+if wants test; then packages+=("${test_packages[@]}"); fi
+if wants arm; then packages+=("${arm_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -43,16 +58,16 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 add_arch=""
-if [ "$with_arm" -eq 1 ]; then add_arch="dpkg --add-architecture armhf && "; fi
+if wants arm; then add_arch="dpkg --add-architecture armhf && "; fi
 if [ "$(id -u)" -ne 0 ]; then
     echo "setup.sh: missing packages; as root, run:" >&2
     echo "  ${add_arch}apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
 fi
-echo "setup.sh: installing ${missing[*]}"
+echo "setup.sh: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 # The armhf packages come from the same archive once dpkg knows the architecture;
 # apt then upgrades a few amd64 packages in lockstep with their armhf twins.
-if [ "$with_arm" -eq 1 ]; then dpkg --add-architecture armhf; fi
-apt-get -o DPkg::Lock::Timeout=600 update -q
-apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+if wants arm; then dpkg --add-architecture armhf; fi
+apt-get -o DPkg::Lock::Timeout=600 update -q >&2
+apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}" >&2

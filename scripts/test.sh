@@ -4,7 +4,14 @@
 # qemu-arm. Usage: scripts/test.sh [--no-arm]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh "$@"
+with_arm=1
+for arg in "$@"; do
+    case $arg in
+        --no-arm) with_arm=0 ;;
+        *) echo "usage: $0 [--no-arm]" >&2; exit 2 ;;
+    esac
+done
+if [ "$with_arm" -eq 1 ]; then scripts/setup.sh run test arm; else scripts/setup.sh run test; fi
 cmake --preset default
 cmake --build --preset default -j "$(nproc)"
 ctest --preset default -j "$(nproc)"
@@ -12,7 +19,7 @@ ctest --preset default -j "$(nproc)"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$(nproc)"
 ctest --preset sanitize -j "$(nproc)"
-[ "${1:-}" = --no-arm ] && exit 0
+[ "$with_arm" -eq 1 ] || exit 0
 cmake --preset armv7
 cmake --build --preset armv7 -j "$(nproc)"
 ctest --preset armv7 -j "$(nproc)"
