@@ -67,19 +67,13 @@ expect 2 "--out /proc/orvik-out" -- --out /proc/orvik-out --verify --frames 1 --
 expect 2 "_MAX_" -- --size 40000x40000 --verify --frames 1
 expect 2 "_MAX_" -- --size 20000x100 --verify --png 1 --report report.jsonl --frames 1
 
-# A library missing from the folder the JVM loads from: the host's copy of
-# the launcher looks in a folder that lacks it.
+# A library missing from the folder the JVM loads from, named with
+# ORVIK_JAVA_OPTIONS, which the launcher honours.
 for missing in liborvikjni.so liblog.so; do
     lib="$scratch/lib-without-$missing"
     mkdir "$lib"
     for f in "$libdir"/*.so; do [ "$(basename "$f")" = "$missing" ] || cp "$f" "$lib/"; done
-    sed "s|-Djava.library.path=\"$libdir\"|-Djava.library.path=\"$lib\"|" "$launcher" >"$lib.launcher"
-    chmod +x "$lib.launcher"
-    grep -qF "$lib\"" "$lib.launcher" || fail "the launcher names no java.library.path=\"$libdir\" to replace"
-    saved=$launcher
-    launcher=$lib.launcher
-    expect 3 "$missing" -- --frames 1 --quiet
-    launcher=$saved
+    expect 3 "$missing" ORVIK_JAVA_OPTIONS=-Djava.library.path="$lib" -- --frames 1 --quiet
 done
 
 # EGL failing: glvnd finds no vendor library, so no display can be had.
