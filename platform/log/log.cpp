@@ -4,11 +4,14 @@
 
 #include <errno.h>
 #include <pthread.h>
+#include <sched.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/uio.h>
+
+#include <atomic>
 
 namespace {
 
@@ -16,13 +19,45 @@ namespace {
 // are cut to this size and marked, so nothing is dropped silently.
 constexpr size_t kCutSize = 1024;
 
-pthread_mutex_t gSinkLock = PTHREAD_MUTEX_INITIALIZER;
 // A pipe takes a write whole only up to PIPE_BUF; longer records go out in
 // pieces, so writers take turns.
 pthread_mutex_t gWriteLock = PTHREAD_MUTEX_INITIALIZER;
-quendar_LogSink gSink = nullptr;
-void* gSinkUser = nullptr;
-quendar_LogSinkMode gSinkMode = QUENDAR_LOG_SINK_ONLY;
+
+// The sink without a lock on a record's path. The sink of epoch e sits in
+// gSlots[e & 1]; a record counts itself in gInFlight[e & 1] while it uses
+// that slot. A swap fills the other slot, moves the epoch on and waits until
+// the old slot's count drains, so when it returns nothing runs the old sink,
+// and the slot it leaves is free for the swap after. Swaps take turns on
+// gSwapLock; records never wait.
+struct Sink {
+    quendar_LogSink sink;
+    void* user;
+    quendar_LogSinkMode mode;
+};
+Sink gSlots[2] = {{nullptr, nullptr, QUENDAR_LOG_SINK_ONLY}, {nullptr, nullptr, QUENDAR_LOG_SINK_ONLY}};
+std::atomic<unsigned long> gEpoch{0};
+std::atomic<unsigned long> gInFlight[2] = {{0}, {0}};
+pthread_mutex_t gSwapLock = PTHREAD_MUTEX_INITIALIZER;
+
+// Counts the caller in on the current epoch's slot and returns the epoch.
+// The count and both epoch reads are sequentially consistent: a swap stores
+// the epoch and then reads the count, a record adds to the count and then
+// reads the epoch, and one of the two must see the other. The second read
+// drops a record that took the epoch just before a swap: its slot may be
+// refilled by the swap after next, and that swap waits only on the count
+// of the epoch it ends.
+unsigned long enterSink() {
+    for (;;) {
+        unsigned long epoch = gEpoch.load();
+        gInFlight[epoch & 1].fetch_add(1);
+        if (gEpoch.load() == epoch) return epoch;
+        gInFlight[epoch & 1].fetch_sub(1, std::memory_order_release);
+    }
+}
+
+// Release: what the sink did happens before the swap that sees the count
+// drain, so its owner may free what the sink used.
+void leaveSink(unsigned long epoch) { gInFlight[epoch & 1].fetch_sub(1, std::memory_order_release); }
 
 char priorityLetter(int prio) {
     static const char kLetters[] = "??VDIWEFS";
@@ -98,14 +133,11 @@ extern "C" int __quendar_log_print(int prio, const char* tag, const char* fmt, .
     va_end(again);
     va_end(args);
 
-    pthread_mutex_lock(&gSinkLock);
-    quendar_LogSink sink = gSink;
-    void* user = gSinkUser;
-    quendar_LogSinkMode mode = gSinkMode;
-    pthread_mutex_unlock(&gSinkLock);
-
-    if (sink != nullptr) sink(prio, tag, text, user);
-    if (sink == nullptr || mode == QUENDAR_LOG_SINK_AND_STDERR) {
+    unsigned long epoch = enterSink();
+    const Sink current = gSlots[epoch & 1];
+    if (current.sink != nullptr) current.sink(prio, tag, text, current.user);
+    leaveSink(epoch);
+    if (current.sink == nullptr || current.mode == QUENDAR_LOG_SINK_AND_STDERR) {
         pthread_mutex_lock(&gWriteLock);
         writeRecord(prio, tag, text, static_cast<size_t>(length));
         pthread_mutex_unlock(&gWriteLock);
@@ -116,9 +148,11 @@ extern "C" int __quendar_log_print(int prio, const char* tag, const char* fmt, .
 }
 
 extern "C" void quendar_log_set_sink(quendar_LogSink sink, void* user, quendar_LogSinkMode mode) {
-    pthread_mutex_lock(&gSinkLock);
-    gSink = sink;
-    gSinkUser = user;
-    gSinkMode = mode;
-    pthread_mutex_unlock(&gSinkLock);
+    pthread_mutex_lock(&gSwapLock);
+    unsigned long old = gEpoch.load(std::memory_order_relaxed);
+    // No record uses this slot: the previous swap drained it.
+    gSlots[(old + 1) & 1] = {sink, user, mode};
+    gEpoch.store(old + 1);
+    while (gInFlight[old & 1].load() != 0) sched_yield();
+    pthread_mutex_unlock(&gSwapLock);
 }

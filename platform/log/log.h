@@ -30,7 +30,15 @@ typedef enum quendar_LogSinkMode {
     QUENDAR_LOG_SINK_AND_STDERR = 1  /* records go to the sink and to stderr */
 } quendar_LogSinkMode;
 
-/* Installs the sink for all threads; a null sink restores plain stderr output. */
+/* Installs the sink for all threads; a null sink restores plain stderr output.
+ *
+ * When it returns, the sink it replaced is not running on any thread and will
+ * never be called again: it waits for the records already in the old sink, so
+ * the caller may then free what the old sink uses. Records never wait for a
+ * lock on the way to the sink; only concurrent swaps take turns.
+ *
+ * A sink must not call quendar_log_set_sink, nor wait for a thread that
+ * might be calling it: the swap would wait for itself. A sink may log. */
 void quendar_log_set_sink(quendar_LogSink sink, void* user, quendar_LogSinkMode mode);
 
 #ifdef __cplusplus

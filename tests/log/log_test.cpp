@@ -1,8 +1,9 @@
-// The platform log: what a record holds, how it reaches stderr, and that
-// records of many threads arrive whole.
+// The platform log: what a record holds, how it reaches stderr, that
+// records of many threads arrive whole, and that a swapped sink is done with.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -153,6 +154,66 @@ TEST(Log, RecordsOfManyThreadsNeverInterleave) {
         ++count;
     }
     EXPECT_EQ(count, kThreads * kRecords);
+}
+
+// A sink whose owner frees it once quendar_log_set_sink has replaced it.
+// Under AddressSanitizer a late call is a use after free; elsewhere the flag
+// set just before the free catches most.
+struct OwnedSink {
+    std::atomic<long> calls{0};
+    std::atomic<bool> replaced{false};
+    std::atomic<long>* lateCalls;
+
+    static void receive(int, const char*, const char*, void* user) {
+        auto* self = static_cast<OwnedSink*>(user);
+        if (self->replaced.load()) self->lateCalls->fetch_add(1);
+        self->calls.fetch_add(1);
+    }
+};
+
+TEST(Log, ReplacedSinkIsNeverCalledAfterTheSwapReturns) {
+    constexpr int kThreads = 8;
+    constexpr int kSwaps = 2000;
+    std::atomic<long> lateCalls{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&done, t] {
+            while (!done.load()) __quendar_log_print(QUENDAR_LOG_INFO, "T", "thread %d", t);
+        });
+    }
+    auto* current = new OwnedSink{{0}, {false}, &lateCalls};
+    quendar_log_set_sink(&OwnedSink::receive, current, QUENDAR_LOG_SINK_ONLY);
+    for (int i = 0; i < kSwaps; ++i) {
+        // Each sink takes records before it goes, so every swap meets records in flight.
+        while (current->calls.load() == 0) std::this_thread::yield();
+        auto* next = new OwnedSink{{0}, {false}, &lateCalls};
+        quendar_log_set_sink(&OwnedSink::receive, next, QUENDAR_LOG_SINK_ONLY);
+        current->replaced.store(true);
+        delete current;
+        current = next;
+    }
+    // A last sink that drops records keeps stderr for the sanitizers' reports.
+    quendar_log_set_sink([](int, const char*, const char*, void*) {}, nullptr, QUENDAR_LOG_SINK_ONLY);
+    current->replaced.store(true);
+    done.store(true);
+    for (auto& thread : threads) thread.join();
+    quendar_log_set_sink(nullptr, nullptr, QUENDAR_LOG_SINK_ONLY);
+    delete current;
+    EXPECT_EQ(lateCalls.load(), 0) << "a sink was called after quendar_log_set_sink replaced it";
+}
+
+TEST(Log, SinkMayLogAndSeesItsOwnRecord) {
+    std::vector<std::string> seen;
+    auto sink = [](int, const char*, const char* text, void* user) {
+        auto* records = static_cast<std::vector<std::string>*>(user);
+        records->push_back(text);
+        if (records->size() == 1) __quendar_log_print(QUENDAR_LOG_WARN, "T", "from the sink");
+    };
+    quendar_log_set_sink(sink, &seen, QUENDAR_LOG_SINK_ONLY);
+    __quendar_log_print(QUENDAR_LOG_INFO, "T", "outer");
+    quendar_log_set_sink(nullptr, nullptr, QUENDAR_LOG_SINK_ONLY);
+    EXPECT_EQ(seen, (std::vector<std::string>{"outer", "from the sink"}));
 }
 
 }  // namespace
