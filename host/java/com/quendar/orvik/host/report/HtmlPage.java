@@ -1,0 +1,345 @@
+package com.quendar.orvik.host.report;
+
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.LinkedHashMap;
+import java.util.LinkedHashSet;
+import java.util.List;
+import java.util.Locale;
+import java.util.Map;
+import java.util.Set;
+import java.util.function.Function;
+
+/**
+ * The page a person reads: one run, or several side by side with each run
+ * below. Self-contained: styles inline, pictures as data: URIs, and a
+ * content security policy that lets the page load nothing else.
+ */
+public final class HtmlPage {
+    /** Records shown in the page's log; the report keeps them all. */
+    static final int LOG_ROWS = 1000;
+    /** PNGs embedded; a run writing every frame would make a page no browser opens. */
+    static final int THUMBNAILS = 100;
+
+    private HtmlPage() {}
+
+    public static String of(List<RunReport> runs) {
+        StringBuilder page = new StringBuilder(64 * 1024);
+        String verdict = runs.size() == 1 ? runs.get(0).verdict() : overall(runs);
+        String title = runs.size() == 1 ? "orvik: " + verdict + ", " + runs.get(0).name()
+                : "orvik: " + runs.size() + " runs compared, " + verdict;
+        page.append("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">")
+                .append("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data:;"
+                        + " style-src 'unsafe-inline'\">")
+                .append("<title>").append(Html.esc(title)).append("</title><style>").append(STYLE)
+                .append("</style></head><body>\n");
+        if (runs.size() == 1) {
+            run(page, runs.get(0), 0, false);
+        } else {
+            comparison(page, runs, verdict);
+            for (int i = 0; i < runs.size(); i++) run(page, runs.get(i), i, true);
+        }
+        return page.append("</body></html>\n").toString();
+    }
+
+    // The worst of the runs: one failing fails the lot, then one interrupted.
+    private static String overall(List<RunReport> runs) {
+        for (String worst : List.of("fail", "interrupted", "unchecked")) {
+            if (runs.stream().anyMatch(r -> worst.equals(r.verdict()))) return worst;
+        }
+        return "pass";
+    }
+
+    private static void comparison(StringBuilder page, List<RunReport> runs, String verdict) {
+        long passed = runs.stream().filter(r -> "pass".equals(r.verdict())).count();
+        banner(page, verdict, "h1", passed + " of " + runs.size() + " runs passed");
+        page.append("<section id=\"comparison\"><h2>Runs side by side</h2>")
+                .append("<p class=\"note\">Marked: a value other than the first run's. Changes are against the first run.</p>")
+                .append("<table class=\"compare\"><thead><tr><th></th>");
+        for (int i = 0; i < runs.size(); i++) {
+            RunReport run = runs.get(i);
+            page.append("<th><a href=\"#run-").append(i + 1).append("\">").append(Html.esc(run.name()))
+                    .append("</a><div class=\"file\">").append(Html.esc(String.valueOf(run.file().getFileName())))
+                    .append("</div></th>");
+        }
+        page.append("</tr></thead><tbody>");
+        row(page, runs, "verdict", RunReport::verdict, true);
+        row(page, runs, "GL_VERSION", r -> r.setup().glVersion(), false);
+        row(page, runs, "GL_VENDOR", r -> r.setup().glVendor(), false);
+        row(page, runs, "GL_RENDERER", r -> r.setup().glRenderer(), false);
+        row(page, runs, "EGL", r -> r.setup().egl(), false);
+        row(page, runs, "EGL config", r -> r.setup().config(), false);
+        row(page, runs, "size", r -> r.setup().width() + "x" + r.setup().height(), false);
+        extensionsRow(page, runs);
+        row(page, runs, "frames", r -> Integer.toString(r.frames().size()), false);
+        measureRow(page, runs, "frames/s", RunReport::framesPerSecond, "%.0f");
+        for (int p : new int[] {50, 95, 99}) measureRow(page, runs, "p" + p, r -> r.percentile(p), null);
+        row(page, runs, "GL errors", r -> Integer.toString(r.glErrors().size()), false);
+        page.append("</tbody></table></section>\n");
+    }
+
+    private static void row(StringBuilder page, List<RunReport> runs, String name, Function<RunReport, String> value,
+            boolean verdict) {
+        page.append("<tr><th>").append(Html.esc(name)).append("</th>");
+        String first = value.apply(runs.get(0));
+        for (RunReport run : runs) {
+            String v = value.apply(run);
+            List<String> classes = new ArrayList<>();
+            if (!java.util.Objects.equals(v, first)) classes.add("differs");
+            if (verdict) classes.add("verdict-" + cssVerdict(v));
+            page.append("<td").append(classes.isEmpty() ? "" : " class=\"" + String.join(" ", classes) + "\"").append('>')
+                    .append(Html.esc(v)).append("</td>");
+        }
+        page.append("</tr>");
+    }
+
+    // Time-like figures with their change against the first run.
+    private static void measureRow(StringBuilder page, List<RunReport> runs, String name,
+            java.util.function.ToDoubleFunction<RunReport> value, String format) {
+        page.append("<tr><th>").append(Html.esc(name)).append("</th>");
+        double first = value.applyAsDouble(runs.get(0));
+        for (int i = 0; i < runs.size(); i++) {
+            double v = value.applyAsDouble(runs.get(i));
+            String shown = format == null ? Html.ms(v) : Html.number(v, format);
+            page.append("<td class=\"number\">").append(Html.esc(shown));
+            if (i > 0 && first > 0 && !Double.isNaN(v)) {
+                double change = (v / first - 1) * 100;
+                page.append(" <span class=\"change\">").append(String.format(Locale.ROOT, "%+.1f%%", change)).append("</span>");
+            }
+            page.append("</td>");
+        }
+        page.append("</tr>");
+    }
+
+    private static void extensionsRow(StringBuilder page, List<RunReport> runs) {
+        Set<String> first = new LinkedHashSet<>(runs.get(0).setup().extensions());
+        page.append("<tr><th>extensions</th>");
+        for (RunReport run : runs) {
+            Set<String> these = new LinkedHashSet<>(run.setup().extensions());
+            List<String> added = these.stream().filter(e -> !first.contains(e)).toList();
+            List<String> missing = first.stream().filter(e -> !these.contains(e)).toList();
+            boolean differs = !added.isEmpty() || !missing.isEmpty();
+            page.append("<td").append(differs ? " class=\"differs\"" : "").append('>').append(these.size());
+            if (differs) {
+                page.append("<details><summary>+").append(added.size()).append(" −").append(missing.size())
+                        .append("</summary><ul class=\"extensions\">");
+                for (String e : added) page.append("<li class=\"added\">+ ").append(Html.esc(e)).append("</li>");
+                for (String e : missing) page.append("<li class=\"missing\">− ").append(Html.esc(e)).append("</li>");
+                page.append("</ul></details>");
+            }
+            page.append("</td>");
+        }
+        page.append("</tr>");
+    }
+
+    private static void run(StringBuilder page, RunReport run, int index, boolean oneOfSeveral) {
+        String id = "run-" + (index + 1);
+        page.append("<section class=\"run\" id=\"").append(id).append("\">");
+        if (oneOfSeveral) page.append("<h2 class=\"run-title\">").append(Html.esc(run.name())).append("</h2>");
+        banner(page, run.verdict(), oneOfSeveral ? "h3" : "h1", run.reason());
+        setup(page, run);
+        times(page, run);
+        rejected(page, run, id);
+        glErrors(page, run);
+        log(page, run);
+        pngs(page, run, id);
+        page.append("</section>\n");
+    }
+
+    private static void banner(StringBuilder page, String verdict, String heading, String reason) {
+        page.append("<header class=\"banner verdict-").append(cssVerdict(verdict)).append("\"><").append(heading)
+                .append(" class=\"verdict\">").append(Html.esc(verdict == null ? "?" : verdict.toUpperCase(Locale.ROOT)))
+                .append("</").append(heading).append("><p class=\"reason\">").append(Html.esc(reason)).append("</p></header>");
+    }
+
+    private static String cssVerdict(String verdict) {
+        return verdict != null && List.of("pass", "fail", "unchecked", "interrupted").contains(verdict) ? verdict : "other";
+    }
+
+    private static void setup(StringBuilder page, RunReport run) {
+        RunReport.Setup s = run.setup();
+        Map<String, String> facts = new LinkedHashMap<>();
+        facts.put("stack", s.stack() != null ? s.stack() : "as the environment selects");
+        facts.put("GL_VERSION", s.glVersion());
+        facts.put("GL_VENDOR", s.glVendor());
+        facts.put("GL_RENDERER", s.glRenderer());
+        facts.put("EGL", s.egl());
+        facts.put("EGL config", s.config());
+        facts.put("size", s.width() + "x" + s.height());
+        facts.put("surface", s.surface());
+        if (s.command() != null) facts.put("command line", String.join(" ", s.command()));
+        if (s.expectRenderer() != null) facts.put("expected renderer", s.expectRenderer());
+        facts.put("report", run.file().toAbsolutePath().normalize().toString());
+        page.append("<section class=\"setup\"><h2>Set-up</h2><table class=\"facts\">");
+        for (Map.Entry<String, String> f : facts.entrySet()) {
+            page.append("<tr><th>").append(Html.esc(f.getKey())).append("</th><td")
+                    .append(f.getKey().equals("command line") ? " class=\"code\"" : "").append('>')
+                    .append(Html.esc(f.getValue())).append("</td></tr>");
+        }
+        page.append("</table><details class=\"extensions\"><summary>").append(s.extensions().size())
+                .append(" extensions</summary><ul class=\"extensions\">");
+        for (String e : s.extensions()) page.append("<li>").append(Html.esc(e)).append("</li>");
+        page.append("</ul></details></section>");
+    }
+
+    private static void times(StringBuilder page, RunReport run) {
+        long rejected = run.frames().stream().filter(f -> "fail".equals(f.verdict())).count();
+        page.append("<section class=\"times\"><h2>Frame times</h2><p class=\"figures\">")
+                .append(run.frames().size()).append(" frames, ")
+                .append(Html.esc(Html.number(run.framesPerSecond(), "%.0f"))).append(" frames/s; p50 ")
+                .append(Html.esc(Html.ms(run.percentile(50)))).append(", p95 ").append(Html.esc(Html.ms(run.percentile(95))))
+                .append(", p99 ").append(Html.esc(Html.ms(run.percentile(99)))).append("; ").append(rejected)
+                .append(" rejected; ").append(run.marks().size()).append(" resize and lifecycle events; ")
+                .append(run.glErrors().size()).append(" GL errors</p><div class=\"plots\">").append(Plots.frameTimes(run))
+                .append(Plots.histogram(run)).append("</div></section>");
+    }
+
+    private static void rejected(StringBuilder page, RunReport run, String id) {
+        for (RunReport.Rejected r : run.rejected()) {
+            List<RunReport.Failure> failures = run.frames().stream().filter(f -> f.frame() == r.frame())
+                    .findFirst().map(RunReport.Frame::failures).orElse(List.of());
+            page.append("<section class=\"rejected\"><h2>Frame ").append(r.frame()).append(" rejected</h2>")
+                    .append("<p class=\"note\">Circles: the probe points that failed.</p><div class=\"triptych\">");
+            figure(page, run, r.observed(), "observed", failures);
+            figure(page, run, r.expected(), "expected", failures);
+            figure(page, run, r.difference(), "difference (white: off)", failures);
+            page.append("</div><table class=\"failures\"><thead><tr><th>#</th><th>probe</th><th>at</th><th>expected</th>")
+                    .append("<th>observed</th></tr></thead><tbody>");
+            int n = 1;
+            for (RunReport.Failure f : failures) {
+                page.append("<tr><td>").append(n++).append("</td><td>").append(Html.esc(f.probe())).append("</td><td>(")
+                        .append(f.x()).append(", ").append(f.y()).append(")</td><td>").append(Html.esc(f.expected()))
+                        .append("</td><td>").append(Html.esc(f.observed())).append("</td></tr>");
+            }
+            page.append("</tbody></table></section>");
+        }
+    }
+
+    // The picture with the failed probes circled, in the picture's own pixels.
+    private static void figure(StringBuilder page, RunReport run, Path file, String caption,
+            List<RunReport.Failure> failures) {
+        int w = run.setup().width();
+        int h = run.setup().height();
+        page.append("<figure class=\"frame-image\"><div class=\"overlaid\">");
+        if (!image(page, file, caption)) {
+            page.append("</div><figcaption>").append(Html.esc(caption)).append("</figcaption></figure>");
+            return;
+        }
+        page.append("<svg class=\"probes\" viewBox=\"0 0 ").append(w).append(' ').append(h).append("\">");
+        double r = Math.max(w, h) / 60.0;
+        int n = 1;
+        for (RunReport.Failure f : failures) {
+            page.append(String.format(Locale.ROOT, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\"/>"
+                    + "<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\">%d</text>", f.x() + 0.5, f.y() + 0.5, r,
+                    f.x() + 0.5 + r * 1.2, f.y() + 0.5 - r * 0.6, r * 2, n++));
+        }
+        page.append("</svg></div><figcaption>").append(Html.esc(caption)).append("</figcaption></figure>");
+    }
+
+    // An <img>, or a note when the file is gone, so that every image in the page loads.
+    private static boolean image(StringBuilder page, Path file, String alt) {
+        String data = Html.pngData(file);
+        if (data == null) {
+            page.append("<p class=\"missing\">not found: ").append(Html.esc(file.toString())).append("</p>");
+            return false;
+        }
+        page.append("<img src=\"").append(data).append("\" alt=\"").append(Html.esc(alt)).append("\">");
+        return true;
+    }
+
+    private static void glErrors(StringBuilder page, RunReport run) {
+        if (run.glErrors().isEmpty()) return;
+        Map<String, List<RunReport.GlError>> byCall = new LinkedHashMap<>();
+        for (RunReport.GlError e : run.glErrors()) byCall.computeIfAbsent(e.call() + " " + e.code(), k -> new ArrayList<>()).add(e);
+        page.append("<section class=\"gl-errors\"><h2>GL errors by call</h2><table><thead><tr><th>call</th>")
+                .append("<th>error</th><th>times</th><th>first frame</th></tr></thead><tbody>");
+        for (List<RunReport.GlError> errors : byCall.values()) {
+            RunReport.GlError e = errors.get(0);
+            page.append("<tr><td class=\"code\">").append(Html.esc(e.call())).append("()</td><td>")
+                    .append(Html.esc(e.name())).append(" (").append(Html.esc(e.code())).append(")</td><td class=\"number\">")
+                    .append(errors.size()).append("</td><td class=\"number\">").append(e.frame()).append("</td></tr>");
+        }
+        page.append("</tbody></table></section>");
+    }
+
+    // Error records first, then every record in the order logged.
+    private static void log(StringBuilder page, RunReport run) {
+        List<RunReport.LogRecord> errors = run.log().stream().filter(r -> r.priority() >= RunReport.LogRecord.ERROR).toList();
+        page.append("<section class=\"log\"><h2>Platform log</h2>");
+        if (!errors.isEmpty()) {
+            page.append("<h3>Errors</h3>");
+            logTable(page, errors);
+        }
+        page.append("<h3>All ").append(run.log().size()).append(" records</h3>");
+        logTable(page, run.log());
+        page.append("</section>");
+    }
+
+    private static void logTable(StringBuilder page, List<RunReport.LogRecord> records) {
+        page.append("<table class=\"log-records\"><thead><tr><th>frame</th><th></th><th>tag</th><th>text</th></tr>")
+                .append("</thead><tbody>");
+        for (RunReport.LogRecord r : records.subList(0, Math.min(records.size(), LOG_ROWS))) {
+            page.append("<tr class=\"priority-").append(r.letter()).append("\"><td class=\"number\">").append(r.frame())
+                    .append("</td><td>").append(r.letter()).append("</td><td>").append(Html.esc(r.tag()))
+                    .append("</td><td class=\"code\">").append(Html.esc(r.text() == null ? "" : r.text().stripTrailing()))
+                    .append("</td></tr>");
+        }
+        page.append("</tbody></table>");
+        if (records.size() > LOG_ROWS) {
+            page.append("<p class=\"note\">").append(records.size() - LOG_ROWS).append(" more in the report.</p>");
+        }
+    }
+
+    // A thumbnail that shows the frame at full size while ticked: no script needed.
+    private static void pngs(StringBuilder page, RunReport run, String id) {
+        if (run.pngs().isEmpty()) return;
+        page.append("<section class=\"pngs\"><h2>Frames written</h2><p class=\"note\">Click a frame to see it full size.</p>")
+                .append("<div class=\"thumbnails\">");
+        int n = 0;
+        for (RunReport.Png png : run.pngs().subList(0, Math.min(run.pngs().size(), THUMBNAILS))) {
+            String box = id + "-png-" + n++;
+            page.append("<figure class=\"thumbnail\"><input type=\"checkbox\" id=\"").append(box).append("\"><label for=\"")
+                    .append(box).append("\">");
+            image(page, png.file(), "frame " + png.frame());
+            page.append("</label><figcaption>frame ").append(png.frame()).append("</figcaption></figure>");
+        }
+        page.append("</div>");
+        if (run.pngs().size() > THUMBNAILS) {
+            page.append("<p class=\"note\">").append(run.pngs().size() - THUMBNAILS).append(" more beside the report.</p>");
+        }
+        page.append("</section>");
+    }
+
+    private static final String STYLE = String.join("",
+            "body{font:14px/1.4 'DejaVu Sans',sans-serif;margin:0 0 2em;color:#222;background:#fafafa}",
+            "section{margin:1em 1.5em}h2{font-size:1.15em;margin:1.2em 0 .4em}h3{font-size:1em}",
+            ".banner{padding:.8em 1.5em;color:#fff}.banner .verdict{margin:0;font-size:1.8em;letter-spacing:.05em}",
+            ".banner h3.verdict{font-size:1.3em}.banner .reason{margin:.2em 0 0}",
+            ".verdict-pass{background:#1b7f3b}.verdict-fail{background:#c62828}",
+            ".verdict-interrupted{background:#d97a00}.verdict-unchecked,.verdict-other{background:#56656e}",
+            "td.verdict-pass,td.verdict-fail,td.verdict-interrupted,td.verdict-unchecked{color:#fff}",
+            "table{border-collapse:collapse;background:#fff}th,td{border:1px solid #ddd;padding:3px 8px;",
+            "text-align:left;vertical-align:top}th{background:#f0f0f0}.number{text-align:right}",
+            ".code{font-family:'DejaVu Sans Mono',monospace;white-space:pre-wrap;word-break:break-all}",
+            "td.differs{outline:2px solid #e0a100;outline-offset:-2px;background:#fff6d6}",
+            "td.differs.verdict-pass{background:#1b7f3b}td.differs.verdict-fail{background:#c62828}",
+            ".change{color:#555;font-size:.9em}.file{font-weight:normal;font-size:.85em;color:#555}.note{color:#555}",
+            "ul.extensions{columns:3 18em;font-family:'DejaVu Sans Mono',monospace;font-size:12px;margin:.3em 0}",
+            "li.added{color:#1b7f3b}li.missing{color:#c62828}",
+            ".plots{display:flex;flex-wrap:wrap;gap:1em}.plot{background:#fff;border:1px solid #ddd}",
+            ".plot .series{fill:none;stroke:#1f5fbf;stroke-width:1.5}.plot .grid{stroke:#eee}.plot .axis{stroke:#888}",
+            ".plot text{font-size:11px;fill:#444}.plot .failed{fill:#c62828;stroke:#fff}",
+            ".plot .mark{stroke:#8a4fbf;stroke-dasharray:4 3}.plot .mark-label{fill:#8a4fbf}",
+            ".plot .bin{fill:#1f5fbf}.plot .percentile{stroke:#d97a00;stroke-width:1.5}",
+            ".plot .percentile-label{fill:#a35a00}",
+            ".triptych{display:flex;flex-wrap:wrap;gap:1em}.frame-image{margin:0}",
+            ".overlaid{position:relative;line-height:0}.overlaid img{max-width:300px;border:1px solid #888}",
+            ".overlaid svg{position:absolute;left:1px;top:1px;width:calc(100% - 2px);height:calc(100% - 2px)}",
+            ".probes circle{fill:none;stroke:#ff1744;stroke-width:3}.probes text{fill:#ff1744}",
+            ".priority-E td,.priority-F td{background:#fde2e2;color:#8b0000}.priority-W td{background:#fff3d6}",
+            ".priority-D td,.priority-V td{color:#777}",
+            ".thumbnails{display:flex;flex-wrap:wrap;gap:.8em}.thumbnail{margin:0}",
+            ".thumbnail input{display:none}.thumbnail img{max-width:120px;border:1px solid #888;cursor:zoom-in}",
+            ".thumbnail input:checked+label img{max-width:none;cursor:zoom-out}",
+            ".missing{color:#c62828}");
+}

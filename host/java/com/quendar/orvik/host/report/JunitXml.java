@@ -1,0 +1,189 @@
+package com.quendar.orvik.host.report;
+
+import java.io.StringWriter;
+import java.util.ArrayList;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Locale;
+import java.util.Map;
+import javax.xml.stream.XMLOutputFactory;
+import javax.xml.stream.XMLStreamException;
+import javax.xml.stream.XMLStreamWriter;
+
+/**
+ * JUnit XML as CI servers read it: a test suite per run, with cases for the
+ * set-up, the renderer guard, the frames verified (and one failing case per
+ * frame rejected), the GL errors logged, each lifecycle event, and whether
+ * the run got to its end.
+ */
+public final class JunitXml {
+    /** Lines of the platform log in a suite's system-out; the report keeps them all. */
+    static final int LOG_LINES = 10_000;
+
+    private JunitXml() {}
+
+    private record Outcome(String kind, String message, String detail) {} // kind: failure, error, skipped or null
+
+    private record Case(String name, double seconds, Outcome outcome) {}
+
+    public static String of(List<RunReport> runs) {
+        StringWriter text = new StringWriter();
+        try {
+            XMLStreamWriter xml = XMLOutputFactory.newFactory().createXMLStreamWriter(text);
+            xml.writeStartDocument("UTF-8", "1.0");
+            xml.writeCharacters("\n");
+            List<List<Case>> suites = new ArrayList<>();
+            for (RunReport run : runs) suites.add(cases(run));
+            xml.writeStartElement("testsuites");
+            xml.writeAttribute("name", "orvik");
+            counts(xml, suites.stream().flatMap(List::stream).toList(), false);
+            for (int i = 0; i < runs.size(); i++) {
+                xml.writeCharacters("\n");
+                suite(xml, runs.get(i), suites.get(i));
+            }
+            xml.writeEndElement();
+            xml.writeCharacters("\n");
+            xml.writeEndDocument();
+            xml.close();
+        } catch (XMLStreamException e) {
+            throw new IllegalStateException("cannot write JUnit XML", e);
+        }
+        return text.toString();
+    }
+
+    private static List<Case> cases(RunReport run) {
+        RunReport.Setup s = run.setup();
+        List<Case> cases = new ArrayList<>();
+        cases.add(new Case("setup", 0, null));
+
+        String expect = s.expectRenderer();
+        Outcome guard = expect == null ? new Outcome("skipped", "no --expect-renderer given", null)
+                : s.glRenderer() != null && s.glRenderer().contains(expect) ? null
+                : new Outcome("failure", "GL_RENDERER \"" + s.glRenderer() + "\" does not contain \"" + expect + "\"", null);
+        cases.add(new Case("renderer guard", 0, guard));
+
+        List<RunReport.Frame> checked = run.frames().stream()
+                .filter(f -> "pass".equals(f.verdict()) || "fail".equals(f.verdict())).toList();
+        List<RunReport.Frame> rejected = checked.stream().filter(f -> "fail".equals(f.verdict())).toList();
+        double seconds = run.frames().stream().mapToDouble(RunReport.Frame::ms).sum() / 1000;
+        Outcome frames = checked.isEmpty() ? new Outcome("skipped", "no frame was verified (--verify checks every frame)", null)
+                : rejected.isEmpty() ? null
+                : new Outcome("failure", rejected.size() + " of " + checked.size() + " frames verified were rejected,"
+                        + " the first frame " + rejected.get(0).frame(), null);
+        cases.add(new Case("frames verified", seconds, frames));
+        for (RunReport.Frame f : rejected) {
+            StringBuilder detail = new StringBuilder();
+            for (RunReport.Failure m : f.failures()) detail.append("frame ").append(f.frame()).append(", ").append(m.describe()).append('\n');
+            cases.add(new Case("frame " + f.frame(), f.ms() / 1000, new Outcome("failure", "frame " + f.frame() + ": "
+                    + f.failures().size() + " probes wrong; " + (f.failures().isEmpty() ? "" : f.failures().get(0).describe()),
+                    detail.toString())));
+        }
+
+        Outcome gl = null;
+        if (!run.glErrors().isEmpty()) {
+            Map<String, Integer> byCall = new LinkedHashMap<>();
+            for (RunReport.GlError e : run.glErrors()) byCall.merge(e.call() + "() " + e.name() + " (" + e.code() + ")", 1, Integer::sum);
+            StringBuilder detail = new StringBuilder();
+            byCall.forEach((call, n) -> detail.append(call).append(": ").append(n).append('\n'));
+            gl = new Outcome("failure", run.glErrors().size() + " GL errors logged, the first after "
+                    + byCall.keySet().iterator().next(), detail.toString());
+        }
+        cases.add(new Case("GL errors logged", 0, gl));
+
+        for (RunReport.Mark m : run.marks()) {
+            if (m.kind().equals("lifecycle")) cases.add(new Case("lifecycle at frame " + m.frame() + ": " + m.what(), 0, null));
+        }
+
+        boolean interrupted = "interrupted".equals(run.verdict());
+        cases.add(new Case("run completed", 0, interrupted ? new Outcome("error", run.reason(), null) : null));
+        return cases;
+    }
+
+    private static void suite(XMLStreamWriter xml, RunReport run, List<Case> cases) throws XMLStreamException {
+        RunReport.Setup s = run.setup();
+        String suite = run.name();
+        xml.writeStartElement("testsuite");
+        xml.writeAttribute("name", clean(suite));
+        counts(xml, cases, true);
+        xml.writeStartElement("properties");
+        Map<String, String> properties = new LinkedHashMap<>();
+        if (s.stack() != null) properties.put("stack", s.stack());
+        properties.put("GL_VERSION", s.glVersion());
+        properties.put("GL_VENDOR", s.glVendor());
+        properties.put("GL_RENDERER", s.glRenderer());
+        properties.put("EGL", s.egl());
+        properties.put("EGL config", s.config());
+        properties.put("size", s.width() + "x" + s.height());
+        if (s.command() != null) properties.put("command line", String.join(" ", s.command()));
+        properties.put("verdict", run.verdict());
+        properties.put("report", run.file().toAbsolutePath().normalize().toString());
+        for (Map.Entry<String, String> p : properties.entrySet()) {
+            xml.writeEmptyElement("property");
+            xml.writeAttribute("name", p.getKey());
+            xml.writeAttribute("value", clean(p.getValue()));
+        }
+        xml.writeEndElement();
+        for (Case c : cases) {
+            xml.writeCharacters("\n");
+            xml.writeStartElement("testcase");
+            xml.writeAttribute("name", clean(c.name()));
+            xml.writeAttribute("classname", clean("orvik." + suite));
+            xml.writeAttribute("time", seconds(c.seconds()));
+            if (c.outcome() != null) {
+                xml.writeStartElement(c.outcome().kind());
+                xml.writeAttribute("message", clean(c.outcome().message()));
+                if (!c.outcome().kind().equals("skipped")) xml.writeAttribute("type", c.name().startsWith("frame ")
+                        ? "mismatch" : c.outcome().kind().equals("error") ? "interrupted" : "verdict");
+                if (c.outcome().detail() != null) xml.writeCharacters(clean(c.outcome().detail()));
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
+        }
+        xml.writeCharacters("\n");
+        xml.writeStartElement("system-out");
+        StringBuilder out = new StringBuilder();
+        for (RunReport.LogRecord r : run.log().subList(0, Math.min(run.log().size(), LOG_LINES))) {
+            out.append(r.letter()).append('/').append(r.tag()).append(": ")
+                    .append(r.text() == null ? "" : r.text().stripTrailing()).append('\n');
+        }
+        if (run.log().size() > LOG_LINES) out.append(run.log().size() - LOG_LINES).append(" more records in the report\n");
+        xml.writeCharacters(clean(out.toString()));
+        xml.writeEndElement();
+        xml.writeEndElement();
+    }
+
+    // The schema CI servers read counts skipped cases per suite only.
+    private static void counts(XMLStreamWriter xml, List<Case> cases, boolean suite) throws XMLStreamException {
+        xml.writeAttribute("tests", Integer.toString(cases.size()));
+        xml.writeAttribute("failures", count(cases, "failure"));
+        xml.writeAttribute("errors", count(cases, "error"));
+        if (suite) xml.writeAttribute("skipped", count(cases, "skipped"));
+        xml.writeAttribute("time", seconds(cases.stream().mapToDouble(Case::seconds).sum()));
+    }
+
+    private static String count(List<Case> cases, String kind) {
+        return Long.toString(cases.stream().filter(c -> c.outcome() != null && c.outcome().kind().equals(kind)).count());
+    }
+
+    private static String seconds(double s) {
+        return String.format(Locale.ROOT, "%.6f", s);
+    }
+
+    // XML 1.0 cannot hold most control characters, even escaped; they are shown as \xNN.
+    static String clean(String s) {
+        if (s == null) return "";
+        StringBuilder out = new StringBuilder(s.length());
+        for (int i = 0; i < s.length(); i++) {
+            char c = s.charAt(i);
+            boolean pair = Character.isHighSurrogate(c) && i + 1 < s.length() && Character.isLowSurrogate(s.charAt(i + 1));
+            if (pair) {
+                out.append(c).append(s.charAt(++i));
+            } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' || Character.isSurrogate(c) || c == 0xfffe || c == 0xffff) {
+                out.append(String.format("\\x%02x", (int) c));
+            } else {
+                out.append(c);
+            }
+        }
+        return out.toString();
+    }
+}

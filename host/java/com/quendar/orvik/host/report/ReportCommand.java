@@ -1,0 +1,77 @@
+package com.quendar.orvik.host.report;
+
+import java.io.IOException;
+import java.io.PrintWriter;
+import java.nio.file.Path;
+import java.util.List;
+import java.util.concurrent.Callable;
+import picocli.CommandLine.Command;
+import picocli.CommandLine.Option;
+import picocli.CommandLine.Parameters;
+import picocli.CommandLine.Spec;
+import picocli.CommandLine.Model.CommandSpec;
+
+/** orvik report: a page, JUnit XML or both from the JSON-lines reports of earlier runs. */
+@Command(name = "report", sortOptions = false, usageHelpAutoWidth = true,
+        description = {"Makes a self-contained HTML page of one run's --report (verdict, GL strings, frame-time"
+                + " plots, platform log, the PNGs written), or a comparison of several runs side by side, and/or"
+                + " JUnit XML with a test suite per run.", ""},
+        footerHeading = "%nExit status:%n",
+        footer = {"  0  written (whatever the runs' verdicts)",
+            "  2  usage error, or a file that is not an orvik report",
+            "  4  the page or the XML could not be written"})
+public final class ReportCommand implements Callable<Integer> {
+    static final int OK = 0;
+    static final int USAGE = 2;
+    static final int WRITE_FAILED = 4;
+
+    @Spec
+    CommandSpec spec;
+
+    @Option(names = {"-h", "--help"}, usageHelp = true, description = "Show this help and exit.")
+    boolean help;
+
+    @Parameters(paramLabel = "REPORT", arity = "1..*", description = "JSON-lines reports of runs (--report FILE);"
+            + " the first is the one the others are compared with.")
+    List<Path> reports;
+
+    @Option(names = {"-o", "--html"}, paramLabel = "FILE", description = "Write the HTML page here.")
+    Path html;
+
+    @Option(names = "--junit", paramLabel = "FILE", description = "Write JUnit XML here.")
+    Path junit;
+
+    @Override
+    public Integer call() {
+        PrintWriter err = spec.commandLine().getErr();
+        if (html == null && junit == null) {
+            err.println("orvik report: nothing to write: give -o FILE, --junit FILE or both (see --help)");
+            return USAGE;
+        }
+        List<RunReport> runs;
+        try {
+            runs = ReportFiles.read(reports);
+        } catch (NotAReportException e) {
+            err.println("orvik report: " + e.getMessage());
+            return USAGE;
+        } catch (IOException e) {
+            err.println("orvik report: cannot read " + e.getMessage());
+            return USAGE;
+        }
+        PrintWriter out = spec.commandLine().getOut();
+        try {
+            if (html != null) {
+                ReportFiles.writeHtml(runs, html);
+                out.println("orvik report: page in " + html.toAbsolutePath().normalize());
+            }
+            if (junit != null) {
+                ReportFiles.writeJunit(runs, junit);
+                out.println("orvik report: JUnit XML in " + junit.toAbsolutePath().normalize());
+            }
+        } catch (IOException e) {
+            err.println("orvik report: cannot write " + e.getMessage());
+            return WRITE_FAILED;
+        }
+        return OK;
+    }
+}

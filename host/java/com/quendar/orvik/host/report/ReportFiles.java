@@ -1,0 +1,44 @@
+package com.quendar.orvik.host.report;
+
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
+import java.nio.file.StandardOpenOption;
+import java.util.ArrayList;
+import java.util.List;
+
+/** Reads reports and writes the page and the JUnit XML made of them, each whole or not at all. */
+public final class ReportFiles {
+    private ReportFiles() {}
+
+    /** NotAReportException names the first file that is not an orvik report. */
+    public static List<RunReport> read(List<Path> files) throws IOException {
+        List<RunReport> runs = new ArrayList<>();
+        for (Path f : files) runs.add(RunReport.read(f));
+        return runs;
+    }
+
+    public static void writeHtml(List<RunReport> runs, Path file) throws IOException {
+        write(file, HtmlPage.of(runs));
+    }
+
+    public static void writeJunit(List<RunReport> runs, Path file) throws IOException {
+        write(file, JunitXml.of(runs));
+    }
+
+    // A temporary name in the same folder, renamed once complete: a reader never sees half a file.
+    private static void write(Path file, String text) throws IOException {
+        Path folder = file.toAbsolutePath().getParent();
+        Files.createDirectories(folder);
+        Path temp = folder.resolve("." + file.getFileName() + "." + ProcessHandle.current().pid() + ".part");
+        try {
+            Files.writeString(temp, text, StandardCharsets.UTF_8, StandardOpenOption.CREATE_NEW,
+                    StandardOpenOption.WRITE);
+            Files.move(temp, file, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
+        } finally {
+            Files.deleteIfExists(temp);
+        }
+    }
+}

@@ -1,0 +1,308 @@
+package com.quendar.orvik.host.report;
+
+import com.google.gson.JsonArray;
+import com.google.gson.JsonElement;
+import com.google.gson.JsonObject;
+import com.google.gson.JsonParseException;
+import com.google.gson.JsonParser;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.Map;
+
+/**
+ * One run as its JSON-lines report tells it. A run killed before its end has
+ * no summary, and may end in a line cut short; both read as interrupted.
+ */
+public final class RunReport {
+    public record Setup(String stack, String surface, int width, int height, String eglVendor, String eglVersion,
+            int red, int green, int blue, int alpha, int depth, int stencil, String glVersion, String glVendor,
+            String glRenderer, List<String> extensions, List<String> command, String expectRenderer) {
+        String config() {
+            return "RGBA " + red + "" + green + "" + blue + "" + alpha + ", depth " + depth + ", stencil " + stencil;
+        }
+
+        String egl() {
+            return "EGL " + eglVersion + " (" + eglVendor + ")";
+        }
+    }
+
+    public record LogRecord(int frame, int priority, String tag, String text) {
+        private static final String LETTERS = "??VDIWEFS";
+        static final int ERROR = 6;
+
+        char letter() {
+            return priority >= 0 && priority < LETTERS.length() ? LETTERS.charAt(priority) : '?';
+        }
+    }
+
+    public record GlError(int frame, String call, String code, String name) {}
+
+    public record Failure(String probe, int x, int y, String expected, String observed) {
+        String describe() {
+            return probe + " at (" + x + ", " + y + "): expected " + expected + " observed " + observed;
+        }
+    }
+
+    public record Frame(int frame, double ms, String verdict, List<Failure> failures) {}
+
+    /** Something that happened to the surface or the context between frames: a resize, a lifecycle event. */
+    public record Mark(int frame, String kind, String what) {}
+
+    public record Png(int frame, Path file) {}
+
+    public record Rejected(int frame, Path observed, Path expected, Path difference) {}
+
+    /** Null fields are the ones the summary left out (a run stopped by the renderer guard has no times). */
+    public record Summary(String verdict, String reason, Integer frames, Double framesPerSecond, Double p50,
+            Double p95, Double p99, Integer glErrors) {}
+
+    private final Path file;
+    private final Setup setup;
+    private final List<LogRecord> log = new ArrayList<>();
+    private final List<GlError> glErrors = new ArrayList<>();
+    private final List<Frame> frames = new ArrayList<>();
+    private final List<Mark> marks = new ArrayList<>();
+    private final List<Png> pngs = new ArrayList<>();
+    private final List<Rejected> rejected = new ArrayList<>();
+    private Summary summary; // null: the run ended without one
+    private boolean cut;
+
+    private RunReport(Path file, Setup setup) {
+        this.file = file;
+        this.setup = setup;
+    }
+
+    /** Reads a report; NotAReportException when the file is not one of ours. */
+    public static RunReport read(Path file) throws IOException {
+        byte[] bytes = Files.readAllBytes(file);
+        if (bytes.length == 0) throw new NotAReportException(file + " is not an orvik report: it is empty");
+        boolean endsWhole = bytes[bytes.length - 1] == '\n';
+        // Decoded leniently: a line cut short may end inside a character.
+        List<String> lines = new String(bytes, StandardCharsets.UTF_8).lines().toList();
+        JsonObject first = parse(file, lines.get(0), 1, false);
+        if (first == null || !"setup".equals(text(first, "event"))) {
+            throw new NotAReportException(file + " is not an orvik report: its first line is not a setup event");
+        }
+        RunReport run = new RunReport(file, setup(file, first));
+        for (int i = 1; i < lines.size(); i++) {
+            // A run killed mid-write leaves its last line short: what came before still counts.
+            boolean last = i == lines.size() - 1;
+            JsonObject event = parse(file, lines.get(i), i + 1, last && !endsWhole);
+            if (event == null) {
+                run.cut = true;
+                continue;
+            }
+            try {
+                run.add(event);
+            } catch (RuntimeException e) {
+                throw notOurs(file, i + 1, "a " + text(event, "event") + " event not as orvik writes one (" + e.getMessage() + ")");
+            }
+        }
+        return run;
+    }
+
+    public Path file() {
+        return file;
+    }
+
+    public Setup setup() {
+        return setup;
+    }
+
+    public List<LogRecord> log() {
+        return log;
+    }
+
+    public List<GlError> glErrors() {
+        return glErrors;
+    }
+
+    public List<Frame> frames() {
+        return frames;
+    }
+
+    public List<Mark> marks() {
+        return marks;
+    }
+
+    public List<Png> pngs() {
+        return pngs;
+    }
+
+    public List<Rejected> rejected() {
+        return rejected;
+    }
+
+    public Summary summary() {
+        return summary;
+    }
+
+    /** pass, fail, unchecked or interrupted. */
+    public String verdict() {
+        return summary == null ? "interrupted" : summary.verdict();
+    }
+
+    public String reason() {
+        if (summary != null) return summary.reason();
+        return "interrupted: the report ends without a summary" + (cut ? ", in a line cut short" : "")
+                + " (the run was killed)";
+    }
+
+    /** The stack's name when the run was given one, else the GL_RENDERER. */
+    public String name() {
+        return setup.stack() != null ? setup.stack() : setup.glRenderer();
+    }
+
+    /** From the summary, or from the frames when the run ended without one. */
+    public double framesPerSecond() {
+        if (summary != null && summary.framesPerSecond() != null) return summary.framesPerSecond();
+        double total = frames.stream().mapToDouble(Frame::ms).sum();
+        return total > 0 ? frames.size() / (total / 1000) : Double.NaN;
+    }
+
+    /** The nearest-rank percentile of the frame times in ms, as the host computes it; NaN with no frames. */
+    public double percentile(int percent) {
+        if (summary != null) {
+            Double given = percent == 50 ? summary.p50() : percent == 95 ? summary.p95() : percent == 99 ? summary.p99() : null;
+            if (given != null) return given;
+        }
+        if (frames.isEmpty()) return Double.NaN;
+        double[] sorted = frames.stream().mapToDouble(Frame::ms).sorted().toArray();
+        int rank = (int) Math.ceil(percent / 100.0 * sorted.length);
+        return sorted[Math.max(rank, 1) - 1];
+    }
+
+    private void add(JsonObject event) {
+        String name = text(event, "event");
+        if (name == null) throw new IllegalArgumentException("no event name");
+        switch (name) {
+            case "log" -> log.add(new LogRecord(number(event, "frame"), number(event, "priority"), text(event, "tag"),
+                    text(event, "text")));
+            case "gl_error" -> glErrors.add(new GlError(number(event, "frame"), text(event, "call"),
+                    text(event, "code"), text(event, "name")));
+            case "frame" -> frames.add(frame(event));
+            case "resize" -> marks.add(new Mark(number(event, "frame"), "resize",
+                    number(event, "width") + "x" + number(event, "height")));
+            case "lifecycle" -> marks.add(new Mark(number(event, "frame"), "lifecycle", lifecycleWhat(event)));
+            case "png" -> pngs.add(new Png(number(event, "frame"), located(text(event, "file"))));
+            case "rejected_frame" -> rejected.add(new Rejected(number(event, "frame"),
+                    located(text(event, "observed")), located(text(event, "expected")),
+                    located(text(event, "difference"))));
+            case "summary" -> summary = new Summary(text(event, "verdict"), text(event, "reason"),
+                    optionalInt(event, "frames"), optionalDouble(event, "frames_per_second"),
+                    optionalDouble(event, "p50_ms"), optionalDouble(event, "p95_ms"), optionalDouble(event, "p99_ms"),
+                    optionalInt(event, "gl_errors"));
+            default -> {} // events of a newer host: the page shows what it knows
+        }
+    }
+
+    private static Frame frame(JsonObject event) {
+        List<Failure> failures = new ArrayList<>();
+        JsonElement list = event.get("mismatches");
+        if (list != null && list.isJsonArray()) {
+            for (JsonElement e : list.getAsJsonArray()) {
+                JsonObject m = e.getAsJsonObject();
+                failures.add(new Failure(text(m, "probe"), number(m, "x"), number(m, "y"), text(m, "expected"),
+                        text(m, "observed")));
+            }
+        }
+        JsonElement ms = event.get("ms");
+        return new Frame(number(event, "frame"), ms == null || ms.isJsonNull() ? 0 : ms.getAsDouble(),
+                text(event, "verdict"), failures);
+    }
+
+    // Every field but frame and event, as name=value: the host names its lifecycle events as it likes.
+    private static String lifecycleWhat(JsonObject event) {
+        StringBuilder what = new StringBuilder();
+        for (Map.Entry<String, JsonElement> field : event.entrySet()) {
+            if (field.getKey().equals("event") || field.getKey().equals("frame")) continue;
+            if (what.length() > 0) what.append(", ");
+            JsonElement v = field.getValue();
+            String value = v.isJsonPrimitive() ? v.getAsString() : v.toString();
+            what.append(field.getKey().equals("name") || field.getKey().equals("type") ? value : field.getKey() + "=" + value);
+        }
+        return what.toString();
+    }
+
+    // As written, or beside the report when the report and its images were moved together.
+    private Path located(String written) {
+        if (written == null) throw new IllegalArgumentException("no file named");
+        Path path = Path.of(written);
+        if (Files.exists(path) || path.getFileName() == null) return path;
+        Path beside = file.toAbsolutePath().resolveSibling(path.getFileName());
+        return Files.exists(beside) ? beside : path;
+    }
+
+    private static Setup setup(Path file, JsonObject event) {
+        try {
+            JsonObject egl = object(event, "egl");
+            JsonObject config = object(event, "config");
+            JsonObject gl = object(event, "gl");
+            String extensions = text(gl, "extensions");
+            return new Setup(text(event, "stack"), text(event, "surface"), number(event, "width"),
+                    number(event, "height"), text(egl, "vendor"), text(egl, "version"), number(config, "red"),
+                    number(config, "green"), number(config, "blue"), number(config, "alpha"), number(config, "depth"),
+                    number(config, "stencil"), text(gl, "version"), text(gl, "vendor"), text(gl, "renderer"),
+                    extensions == null || extensions.isBlank() ? List.of()
+                            : Arrays.asList(extensions.trim().split("\\s+")),
+                    strings(event, "command"), text(event, "expect_renderer"));
+        } catch (RuntimeException e) {
+            throw notOurs(file, 1, "a setup event not as orvik writes one (" + e.getMessage() + ")");
+        }
+    }
+
+    // Null for a line cut short at the end of the file; anything else that is not a JSON object is not ours.
+    private static JsonObject parse(Path file, String line, int number, boolean mayBeCut) {
+        try {
+            JsonElement element = JsonParser.parseString(line);
+            if (element.isJsonObject()) return element.getAsJsonObject();
+        } catch (JsonParseException e) {
+            if (mayBeCut) return null;
+        }
+        throw notOurs(file, number, "not a JSON object");
+    }
+
+    private static NotAReportException notOurs(Path file, int line, String what) {
+        return new NotAReportException(file + " is not an orvik report: line " + line + " is " + what);
+    }
+
+    private static JsonObject object(JsonObject o, String key) {
+        JsonElement e = o.get(key);
+        if (e == null || !e.isJsonObject()) throw new IllegalArgumentException("no \"" + key + "\" object");
+        return e.getAsJsonObject();
+    }
+
+    private static String text(JsonObject o, String key) {
+        JsonElement e = o.get(key);
+        return e == null || e.isJsonNull() ? null : e.getAsString();
+    }
+
+    private static int number(JsonObject o, String key) {
+        JsonElement e = o.get(key);
+        if (e == null || e.isJsonNull()) throw new IllegalArgumentException("no \"" + key + "\"");
+        return e.getAsInt();
+    }
+
+    private static Integer optionalInt(JsonObject o, String key) {
+        JsonElement e = o.get(key);
+        return e == null || e.isJsonNull() ? null : e.getAsInt();
+    }
+
+    private static Double optionalDouble(JsonObject o, String key) {
+        JsonElement e = o.get(key);
+        return e == null || e.isJsonNull() ? null : e.getAsDouble();
+    }
+
+    private static List<String> strings(JsonObject o, String key) {
+        JsonElement e = o.get(key);
+        if (e == null || !e.isJsonArray()) return null;
+        List<String> out = new ArrayList<>();
+        for (JsonElement item : (JsonArray) e) out.add(item.getAsString());
+        return out;
+    }
+}
