@@ -328,7 +328,7 @@ public final class HtmlPage {
             "li.added{color:#1b7f3b}li.missing{color:#c62828}",
             ".plots{display:flex;flex-wrap:wrap;gap:1em}.plot{background:#fff;border:1px solid #ddd}",
             ".plot .series{fill:none;stroke:#1f5fbf;stroke-width:1.5}.plot .grid{stroke:#eee}.plot .axis{stroke:#888}",
-            ".plot text{font-size:11px;fill:#444}.plot .failed{fill:#c62828;stroke:#fff}",
+            ".plot text{font-size:11px;fill:#444}.plot .point{fill:#1f5fbf}.plot .failed{fill:none;stroke:#c62828;stroke-width:2.5}",
             ".plot .mark{stroke:#8a4fbf;stroke-dasharray:4 3}.plot .mark-label{fill:#8a4fbf}",
             ".plot .bin{fill:#1f5fbf}.plot .percentile{stroke:#d97a00;stroke-width:1.5}",
             ".plot .percentile-label{fill:#a35a00}",

@@ -23,6 +23,8 @@ final class Plots {
     /** Up to this many resize and lifecycle marks are labelled; past it they are lines only. */
     private static final int LABELS = 16;
     private static final int BINS = 40;
+    /** Up to this many frames each also gets a dot, so that a run of one frame shows. */
+    private static final int DOTS = 60;
 
     private Plots() {}
 
@@ -80,10 +82,16 @@ final class Plots {
             }
         }
         svg.append("\"/>");
+        if (frames.size() <= DOTS) {
+            for (RunReport.Frame f : frames) {
+                svg.append(String.format(Locale.ROOT, "<circle class=\"point\" cx=\"%.1f\" cy=\"%.1f\" r=\"3\"/>",
+                        x.applyAsDouble(f.frame()), y.at(f.ms())));
+            }
+        }
 
         for (RunReport.Frame f : frames) {
             if (!"fail".equals(f.verdict())) continue;
-            svg.append(String.format(Locale.ROOT, "<circle class=\"failed\" cx=\"%.1f\" cy=\"%.1f\" r=\"5\">"
+            svg.append(String.format(Locale.ROOT, "<circle class=\"failed\" cx=\"%.1f\" cy=\"%.1f\" r=\"6\">"
                     + "<title>frame %d rejected</title></circle>", x.applyAsDouble(f.frame()), y.at(f.ms()), f.frame()));
         }
         return svg.append("</svg>").toString();

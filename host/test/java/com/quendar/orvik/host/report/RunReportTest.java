@@ -1,0 +1,112 @@
+package com.quendar.orvik.host.report;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.ByteArrayInputStream;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.List;
+import javax.xml.parsers.DocumentBuilderFactory;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
+import org.w3c.dom.Document;
+
+/** Reading reports as the host writes them, and keeping what they hold from reaching a page or XML as markup. */
+class RunReportTest {
+    private static final String SETUP = "{\"event\":\"setup\",\"surface\":\"pbuffer 64x64\",\"width\":64,\"height\":64,"
+            + "\"frames\":3,\"verify\":true,\"egl\":{\"vendor\":\"Mesa Project\",\"version\":\"1.5\"},"
+            + "\"config\":{\"red\":8,\"green\":8,\"blue\":8,\"alpha\":8,\"depth\":16,\"stencil\":0},"
+            + "\"gl\":{\"version\":\"OpenGL ES 3.2\",\"vendor\":\"Mesa\",\"renderer\":%s,\"extensions\":\"GL_A GL_B\"}}";
+    private static final String FRAME = "{\"event\":\"frame\",\"frame\":%d,\"ms\":%s,\"verdict\":\"pass\",\"grey\":0.01,"
+            + "\"mismatches\":[]}";
+
+    @TempDir
+    Path dir;
+
+    private Path write(String name, String text) throws IOException {
+        return Files.writeString(dir.resolve(name), text, StandardCharsets.UTF_8);
+    }
+
+    private static String setup(String rendererJson) {
+        return String.format(SETUP, rendererJson) + "\n";
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "empty           | ''                                                 | it is empty",
+        "not JSON        | 'PK\u0003\u0004 zip bytes'                          | line 1 is not a JSON object",
+        "another format  | '[1, 2, 3]'                                        | line 1 is not a JSON object",
+        "no setup first  | '{\"event\":\"frame\",\"frame\":1}'                | its first line is not a setup event",
+        "setup with no GL| '{\"event\":\"setup\",\"width\":1,\"height\":1}'   | line 1 is a setup event not as orvik writes one"})
+    void aFileNotOursIsRefusedWithOneLine(String what, String text, String why) throws IOException {
+        Path file = write("x.jsonl", text);
+        NotAReportException e = assertThrows(NotAReportException.class, () -> RunReport.read(file));
+        assertTrue(e.getMessage().startsWith(file + " is not an orvik report: " + why), e.getMessage());
+        assertFalse(e.getMessage().contains("\n"), e.getMessage());
+    }
+
+    @Test
+    void aLineThatIsNotJsonBeforeTheEndIsNotOurs() throws IOException {
+        Path file = write("x.jsonl", setup("\"r\"") + "garbage\n" + String.format(FRAME, 1, "1.0") + "\n");
+        NotAReportException e = assertThrows(NotAReportException.class, () -> RunReport.read(file));
+        assertTrue(e.getMessage().endsWith("line 2 is not a JSON object"), e.getMessage());
+    }
+
+    @Test
+    void aKilledRunIsInterruptedAndKeepsItsWholeLines() throws IOException {
+        String cut = String.format(FRAME, 3, "9.0");
+        Path file = write("killed.jsonl", setup("\"r\"") + String.format(FRAME, 1, "1.0") + "\n"
+                + String.format(FRAME, 2, "3.0") + "\n" + cut.substring(0, cut.length() / 2));
+        RunReport run = RunReport.read(file);
+        assertEquals("interrupted", run.verdict());
+        assertTrue(run.reason().contains("without a summary, in a line cut short"), run.reason());
+        assertEquals(2, run.frames().size());
+        assertEquals(3.0, run.percentile(99));
+        assertEquals(1.0, run.percentile(50));
+        assertEquals(500.0, run.framesPerSecond(), 1e-9); // 2 frames in 4 ms
+    }
+
+    @Test
+    void theSummaryGivesTheVerdictAndTheTimes() throws IOException {
+        Path file = write("r.jsonl", setup("\"r\"") + String.format(FRAME, 1, "1.0") + "\n"
+                + "{\"event\":\"summary\",\"frames\":1,\"frames_per_second\":900.0,\"p50_ms\":1.5,\"p95_ms\":1.5,"
+                + "\"p99_ms\":1.5,\"gl_errors\":0,\"verdict\":\"interrupted\",\"reason\":\"interrupted by SIGINT\"}\n"
+                + "{\"event\":\"from a newer host\"}\n");
+        RunReport run = RunReport.read(file);
+        assertEquals("interrupted", run.verdict());
+        assertEquals("interrupted by SIGINT", run.reason());
+        assertEquals(1.5, run.percentile(95));
+        assertEquals(900.0, run.framesPerSecond());
+    }
+
+    @Test
+    void whatTheReportHoldsIsTextInThePageAndTheXml() throws Exception {
+        String renderer = "<script>alert(1)</script>\u0001";
+        String log = "{\"event\":\"log\",\"frame\":0,\"priority\":6,\"tag\":\"t<b>\",\"text\":"
+                + "\"</td><img src=x onerror=alert(1)>\\u001b[31m\\ud800\"}\n";
+        Path file = write("hostile.jsonl", setup("\"<script>alert(1)</script>\\u0001\"") + log
+                + String.format(FRAME, 1, "1.0") + "\n");
+        List<RunReport> runs = List.of(RunReport.read(file));
+        assertEquals(renderer, runs.get(0).setup().glRenderer());
+
+        String page = HtmlPage.of(runs);
+        assertFalse(page.contains("<script"), "a GL string became a script");
+        assertFalse(page.contains("<img src=x"), "a log record became markup");
+        assertFalse(page.contains("<b>"), "a tag became markup");
+        assertTrue(page.contains("&lt;script&gt;alert(1)&lt;/script&gt;\\x01"), "the renderer is not shown as text");
+        assertTrue(page.contains("\\x1b[31m\\xd800"), "control characters and a lone surrogate are not shown");
+
+        String xml = JunitXml.of(runs);
+        Document parsed = DocumentBuilderFactory.newInstance().newDocumentBuilder()
+                .parse(new ByteArrayInputStream(xml.getBytes(StandardCharsets.UTF_8)));
+        assertTrue(parsed.getDocumentElement().getTextContent().contains("</td><img src=x onerror=alert(1)>\\x1b"),
+                "the log record is not kept as text in the XML");
+    }
+}
