@@ -35,6 +35,9 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev junit5
     valgrind devscripts python3
     xvfb xdotool x11-utils imagemagick
+    # The HTML report's tests render it in headless Chromium, with the fonts
+    # the page names; xmllint validates the JUnit XML.
+    chromium fonts-dejavu-core libxml2-utils
 )
 # Cross build for ARMv7-A and its tests under qemu-arm, against armhf Mesa and
 # the armhf JVM through multiarch. openjdk-17-jre:armhf has the libjawt FindJNI wants.

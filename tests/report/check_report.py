@@ -14,6 +14,7 @@ DOCS_PNG: save the passing page's screenshot there, for the README.
 
 import hashlib
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -217,7 +218,8 @@ def main():
     if len(sys.argv) < 4 or sys.argv[1] not in ("pages", "junit"):
         sys.exit(__doc__)
     mode, ORVIK, work = sys.argv[1:4]
-    os.makedirs(work, exist_ok=True)
+    shutil.rmtree(work, ignore_errors=True)  # this check's own folder: nothing from an earlier run counts
+    os.makedirs(work)
     if mode == "pages":
         pages(work, sys.argv[4] if len(sys.argv) > 4 else None)
     else:

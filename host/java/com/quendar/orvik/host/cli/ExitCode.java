@@ -8,6 +8,8 @@ public final class ExitCode {
     public static final int USAGE = 2;
     /** EGL or GL could not be set up, or a library could not be loaded. */
     public static final int SETUP = 3;
+    /** An output asked for (--html, --junit, or orvik report's) could not be written. */
+    public static final int OUTPUT = 4;
 
     private ExitCode() {}
 }

@@ -1,13 +1,18 @@
 package com.quendar.orvik.host.cli;
 
 import com.quendar.orvik.host.oracle.Probe;
+import com.quendar.orvik.host.report.ReportFiles;
+import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.run.PbufferTarget;
 import com.quendar.orvik.host.run.Printer;
 import com.quendar.orvik.host.run.RenderRun;
 import com.quendar.orvik.host.run.WindowRun;
+import java.io.IOException;
 import java.io.PrintStream;
 import java.io.PrintWriter;
+import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.TreeSet;
 import java.util.concurrent.Callable;
@@ -17,7 +22,7 @@ import picocli.CommandLine.ParameterException;
 import picocli.CommandLine;
 
 /** The command line: parses the options, runs the renderer headless or in a window and exits with the verdict. */
-@Command(name = "orvik", sortOptions = false, usageHelpAutoWidth = true,
+@Command(name = "orvik", sortOptions = false, usageHelpAutoWidth = true, subcommands = ReportCommand.class,
         description = {"Runs liborvikjni.so in this JVM the way the platform does: an EGL context current on one"
                 + " thread, init(width, height) once (again when a window's new size has settled), then step() once"
                 + " per frame. Prints the platform log as it"
@@ -25,9 +30,13 @@ import picocli.CommandLine;
         footerHeading = "%nExit status:%n",
         footer = {"  0  all good", "  1  a frame failed --verify, the log received GL errors,",
             "     or --expect-renderer failed", "  2  usage error, or a --size this GL cannot draw",
-            "  3  EGL or GL could not be set up, or a library could not be loaded"})
+            "  3  EGL or GL could not be set up, or a library could not be loaded",
+            "  4  --html or --junit could not be written"})
 public final class Main implements Callable<Integer> {
     private final Printer printer;
+    private final PrintStream stdout;
+    private final PrintStream stderr;
+    private List<String> command;
 
     /** The parser this command belongs to, for usage errors found after parsing. */
     private CommandLine commandLine;
@@ -74,6 +83,14 @@ public final class Main implements Callable<Integer> {
             + " config, every log record and GL error, each frame's time and verdict, the summary.")
     Path report;
 
+    @Option(names = "--html", paramLabel = "FILE", description = "Write a self-contained HTML page of the run:"
+            + " verdict, GL strings, frame-time plots, platform log, the PNGs (orvik report makes one later).")
+    Path html;
+
+    @Option(names = "--junit", paramLabel = "FILE", description = "Write JUnit XML of the run for CI: a test suite"
+            + " with set-up, renderer guard, frames verified (a case per rejected frame) and GL errors.")
+    Path junit;
+
     @Option(names = "--quiet", description = "No log lines and no progress; failures and the summary only.")
     boolean quiet;
 
@@ -82,7 +99,9 @@ public final class Main implements Callable<Integer> {
     }
 
     static int execute(String[] args, PrintStream out, PrintStream err, boolean terminal) {
-        Main main = new Main(new Printer(out, err, terminal));
+        Main main = new Main(new Printer(out, err, terminal), out, err);
+        main.command = new ArrayList<>(List.of("orvik"));
+        main.command.addAll(List.of(args));
         CommandLine commandLine = new CommandLine(main);
         main.commandLine = commandLine;
         commandLine.setOut(new PrintWriter(out, true));
@@ -94,8 +113,10 @@ public final class Main implements Callable<Integer> {
         return commandLine.execute(args);
     }
 
-    private Main(Printer printer) {
+    private Main(Printer printer, PrintStream stdout, PrintStream stderr) {
         this.printer = printer;
+        this.stdout = stdout;
+        this.stderr = stderr;
     }
 
     @Override
@@ -103,8 +124,43 @@ public final class Main implements Callable<Integer> {
         RunOptions options = options();
         // AWT for the window only: headless, image encoding must never look for a display.
         System.setProperty("java.awt.headless", Boolean.toString(!window));
-        if (window) return new WindowRun(options, printer).run();
-        return new RenderRun(options, printer, PbufferTarget::open).run();
+        int exit = window ? new WindowRun(options, printer).run()
+                : new RenderRun(options, printer, PbufferTarget::open).run();
+        if (html == null && junit == null) return exit;
+        try {
+            return pages(options.report(), exit);
+        } finally {
+            if (report == null) deleteQuietly(options.report());
+        }
+    }
+
+    // The page and the XML are made of the report the run wrote, as orvik report makes them later.
+    // A run refused or not set up has written no report to make them of.
+    private int pages(Path runReport, int exit) {
+        if (exit == ExitCode.USAGE || exit == ExitCode.SETUP) return exit;
+        try {
+            List<RunReport> runs = ReportFiles.read(List.of(runReport));
+            if (html != null) {
+                ReportFiles.writeHtml(runs, html);
+                stdout.println("orvik: page in " + html.toAbsolutePath().normalize());
+            }
+            if (junit != null) {
+                ReportFiles.writeJunit(runs, junit);
+                stdout.println("orvik: JUnit XML in " + junit.toAbsolutePath().normalize());
+            }
+            return exit;
+        } catch (IOException e) {
+            stderr.println("orvik: cannot write " + ReportFiles.describe(e));
+            return ExitCode.OUTPUT;
+        }
+    }
+
+    private static void deleteQuietly(Path file) {
+        try {
+            Files.deleteIfExists(file);
+        } catch (IOException e) {
+            // a temporary file in the page's folder: nothing to act on
+        }
     }
 
     private RunOptions options() {
@@ -125,8 +181,14 @@ public final class Main implements Callable<Integer> {
                 throw usage("--verify: " + e.getMessage());
             }
         }
+        // --html and --junit are made of a report: without --report, one beside them for the run's length.
+        Path runReport = report;
+        if (runReport == null && (html != null || junit != null)) {
+            Path beside = (html != null ? html : junit).toAbsolutePath();
+            runReport = beside.resolveSibling("." + beside.getFileName() + "." + ProcessHandle.current().pid() + ".jsonl");
+        }
         RunOptions options = new RunOptions(size, frameCount, out, pngEvery == null ? 0 : pngEvery,
-                new TreeSet<>(pngFrames), verify, expectRenderer, report, quiet, fps == null ? 0 : fps);
+                new TreeSet<>(pngFrames), verify, expectRenderer, runReport, quiet, fps == null ? 0 : fps, command);
         checkOutputs(options);
         return options;
     }
@@ -138,6 +200,10 @@ public final class Main implements Callable<Integer> {
         if (problem != null) throw usage("--out " + out + ": " + problem);
         problem = report != null ? OutputPaths.fileProblem(report) : null;
         if (problem != null) throw usage("--report " + report + ": " + problem);
+        problem = html != null ? OutputPaths.fileProblem(html) : null;
+        if (problem != null) throw usage("--html " + html + ": " + problem);
+        problem = junit != null ? OutputPaths.fileProblem(junit) : null;
+        if (problem != null) throw usage("--junit " + junit + ": " + problem);
     }
 
     private ParameterException usage(String message) {

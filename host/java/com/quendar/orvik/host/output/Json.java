@@ -42,6 +42,15 @@ public final class Json {
         return this;
     }
 
+    /** A list of strings; null writes null. */
+    public Json putStrings(String key, List<String> values) {
+        if (values == null) return key(key).append("null");
+        key(key).text.append('[');
+        for (int i = 0; i < values.size(); i++) text.append(i == 0 ? "" : ",").append(quote(values.get(i)));
+        text.append(']');
+        return this;
+    }
+
     @Override
     public String toString() {
         return text + "}";

@@ -2,6 +2,7 @@ package com.quendar.orvik.host.report;
 
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
@@ -26,6 +27,15 @@ public final class ReportFiles {
 
     public static void writeJunit(List<RunReport> runs, Path file) throws IOException {
         write(file, JunitXml.of(runs));
+    }
+
+    /** The file and the reason, as one line. */
+    public static String describe(IOException e) {
+        if (e instanceof FileSystemException f) {
+            return f.getFile() + ": " + (f.getReason() != null ? f.getReason() : e.getClass().getSimpleName()
+                    .replace("Exception", "").replaceAll("([a-z])([A-Z])", "$1 $2").toLowerCase(java.util.Locale.ROOT));
+        }
+        return e.getMessage();
     }
 
     // A temporary name in the same folder, renamed once complete: a reader never sees half a file.

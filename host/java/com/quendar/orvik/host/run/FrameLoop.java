@@ -97,10 +97,16 @@ final class FrameLoop {
             long end = System.nanoTime();
             times.add(end - begin);
             report.write(frameEvent(n, end - begin, uncheckedWhy, mismatches));
-            if (options.wantsPng(n)) pngs.add(writePng(image, n));
+            if (options.wantsPng(n)) {
+                Path png = writePng(image, n);
+                pngs.add(png);
+                report.write(Json.event("png").put("frame", n).put("file", absolute(png)));
+            }
             if (!mismatches.isEmpty()) {
                 progress.finish();
                 List<Path> failureImages = FailureImages.write(oracle, n, image, options.out(), options.frameName(n));
+                report.write(Json.event("rejected_frame").put("frame", n).put("observed", absolute(failureImages.get(0)))
+                        .put("expected", absolute(failureImages.get(1))).put("difference", absolute(failureImages.get(2))));
                 return new Result(n, unchecked, end - start, times, pngs, mismatches, failureImages);
             }
             target.framePresented(size, end);
@@ -161,6 +167,10 @@ final class FrameLoop {
         Path file = options.out().resolve(options.frameName(frame) + ".png");
         PngWriter.write(image, file);
         return file;
+    }
+
+    private static String absolute(Path file) {
+        return file.toAbsolutePath().normalize().toString();
     }
 
     private Json frameEvent(int frame, long nanos, String uncheckedWhy, List<Mismatch> mismatches) {

@@ -108,6 +108,7 @@ public final class RenderRun {
     private Json setupEvent(RenderTarget target, Size size, ConfigSizes config, GlStrings gl) {
         return Json.event("setup").put("surface", target.describe()).put("width", size.width())
                 .put("height", size.height()).put("frames", options.frames()).put("verify", options.verify())
+                .put("expect_renderer", options.expectRenderer()).putStrings("command", options.command())
                 .put("egl", new Json().put("vendor", target.eglVendor()).put("version", target.eglVersion()))
                 .put("config", new Json().put("red", config.red()).put("green", config.green())
                         .put("blue", config.blue()).put("alpha", config.alpha()).put("depth", config.depth())

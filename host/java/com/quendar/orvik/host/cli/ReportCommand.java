@@ -1,5 +1,8 @@
-package com.quendar.orvik.host.report;
+package com.quendar.orvik.host.cli;
 
+import com.quendar.orvik.host.report.NotAReportException;
+import com.quendar.orvik.host.report.ReportFiles;
+import com.quendar.orvik.host.report.RunReport;
 import java.io.IOException;
 import java.io.PrintWriter;
 import java.nio.file.Path;
@@ -20,11 +23,7 @@ import picocli.CommandLine.Model.CommandSpec;
         footer = {"  0  written (whatever the runs' verdicts)",
             "  2  usage error, or a file that is not an orvik report",
             "  4  the page or the XML could not be written"})
-public final class ReportCommand implements Callable<Integer> {
-    static final int OK = 0;
-    static final int USAGE = 2;
-    static final int WRITE_FAILED = 4;
-
+final class ReportCommand implements Callable<Integer> {
     @Spec
     CommandSpec spec;
 
@@ -46,17 +45,17 @@ public final class ReportCommand implements Callable<Integer> {
         PrintWriter err = spec.commandLine().getErr();
         if (html == null && junit == null) {
             err.println("orvik report: nothing to write: give -o FILE, --junit FILE or both (see --help)");
-            return USAGE;
+            return ExitCode.USAGE;
         }
         List<RunReport> runs;
         try {
             runs = ReportFiles.read(reports);
         } catch (NotAReportException e) {
             err.println("orvik report: " + e.getMessage());
-            return USAGE;
+            return ExitCode.USAGE;
         } catch (IOException e) {
-            err.println("orvik report: cannot read " + e.getMessage());
-            return USAGE;
+            err.println("orvik report: cannot read " + ReportFiles.describe(e));
+            return ExitCode.USAGE;
         }
         PrintWriter out = spec.commandLine().getOut();
         try {
@@ -69,9 +68,9 @@ public final class ReportCommand implements Callable<Integer> {
                 out.println("orvik report: JUnit XML in " + junit.toAbsolutePath().normalize());
             }
         } catch (IOException e) {
-            err.println("orvik report: cannot write " + e.getMessage());
-            return WRITE_FAILED;
+            err.println("orvik report: cannot write " + ReportFiles.describe(e));
+            return ExitCode.OUTPUT;
         }
-        return OK;
+        return ExitCode.OK;
     }
 }
