@@ -7,8 +7,10 @@ import java.util.LinkedHashSet;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
+import java.util.Objects;
 import java.util.Set;
 import java.util.function.Function;
+import java.util.function.ToDoubleFunction;
 
 /**
  * The page a person reads: one run, or several side by side with each run
@@ -85,7 +87,7 @@ public final class HtmlPage {
         for (RunReport run : runs) {
             String v = value.apply(run);
             List<String> classes = new ArrayList<>();
-            if (!java.util.Objects.equals(v, first)) classes.add("differs");
+            if (!Objects.equals(v, first)) classes.add("differs");
             if (verdict) classes.add("verdict-" + cssVerdict(v));
             page.append("<td").append(classes.isEmpty() ? "" : " class=\"" + String.join(" ", classes) + "\"").append('>')
                     .append(Html.esc(v)).append("</td>");
@@ -95,7 +97,7 @@ public final class HtmlPage {
 
     // Time-like figures with their change against the first run.
     private static void measureRow(StringBuilder page, List<RunReport> runs, String name,
-            java.util.function.ToDoubleFunction<RunReport> value, String format) {
+            ToDoubleFunction<RunReport> value, String format) {
         page.append("<tr><th>").append(Html.esc(name)).append("</th>");
         double first = value.applyAsDouble(runs.get(0));
         for (int i = 0; i < runs.size(); i++) {
@@ -271,7 +273,7 @@ public final class HtmlPage {
             logTable(page, errors);
         }
         page.append("<h3>All ").append(run.log().size()).append(" records</h3>");
-        logTable(page, run.log());
+        if (!run.log().isEmpty()) logTable(page, run.log());
         page.append("</section>");
     }
 
@@ -327,12 +329,12 @@ public final class HtmlPage {
             "ul.extensions{columns:3 18em;font-family:'DejaVu Sans Mono',monospace;font-size:12px;margin:.3em 0}",
             "li.added{color:#1b7f3b}li.missing{color:#c62828}",
             ".plots{display:flex;flex-wrap:wrap;gap:1em}.plot{background:#fff;border:1px solid #ddd}",
-            ".plot .series{fill:none;stroke:#1f5fbf;stroke-width:1.5}.plot .grid{stroke:#eee}.plot .axis{stroke:#888}",
+            ".plot .series{fill:none;stroke:#1f5fbf;stroke-width:1.5}.plot .range{stroke:#b5c8e8}.plot .grid{stroke:#eee}.plot .axis{stroke:#888}",
             ".plot text{font-size:11px;fill:#444}.plot .point{fill:#1f5fbf}.plot .failed{fill:none;stroke:#c62828;stroke-width:2.5}",
             ".plot .mark{stroke:#8a4fbf;stroke-dasharray:4 3}.plot .mark-label{fill:#8a4fbf}",
             ".plot .bin{fill:#1f5fbf}.plot .percentile{stroke:#d97a00;stroke-width:1.5}",
             ".plot .percentile-label{fill:#a35a00}",
-            ".triptych{display:flex;flex-wrap:wrap;gap:1em}.frame-image{margin:0}",
+            ".triptych{display:flex;flex-wrap:wrap;gap:1em}.frame-image{margin:0}table.failures{margin-top:.8em}",
             ".overlaid{position:relative;line-height:0}.overlaid img{max-width:300px;border:1px solid #888}",
             ".overlaid svg{position:absolute;left:1px;top:1px;width:calc(100% - 2px);height:calc(100% - 2px)}",
             ".probes circle{fill:none;stroke:#ff1744;stroke-width:3}.probes text{fill:#ff1744}",

@@ -1,8 +1,10 @@
 package com.quendar.orvik.host.report;
 
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import java.util.Locale;
+import java.util.function.IntToDoubleFunction;
 
 /**
  * The two plots, as inline SVG: frame time over the run and its histogram.
@@ -36,17 +38,37 @@ final class Plots {
         LogScale y = LogScale.of(frames.stream().mapToDouble(RunReport.Frame::ms).toArray(), HEIGHT - BOTTOM, TOP);
         double span = Math.max(last - first, 1);
         double plotWidth = WIDTH - LEFT - RIGHT;
-        java.util.function.IntToDoubleFunction x = f -> LEFT + (f - first) / span * plotWidth;
+        IntToDoubleFunction x = f -> LEFT + (f - first) / span * plotWidth;
 
         StringBuilder svg = open("frame-time-plot", "Frame time over the run: frames " + first + " to " + last);
         y.axis(svg, LEFT, WIDTH - RIGHT);
         frameAxis(svg, first, last, x);
         svg.append("<text class=\"label\" x=\"").append(LEFT).append("\" y=\"14\">ms per frame (log scale)</text>");
 
+        if (frames.size() <= POINTS) {
+            svg.append("<path class=\"series\" d=\"");
+            char op = 'M';
+            for (RunReport.Frame f : frames) {
+                svg.append(String.format(Locale.ROOT, "%c%.1f %.1f", op, x.applyAsDouble(f.frame()), y.at(f.ms())));
+                op = 'L';
+            }
+            svg.append("\"/>");
+        } else {
+            columns(svg, frames, x, y, (int) plotWidth + 1);
+        }
+        if (frames.size() <= DOTS) {
+            for (RunReport.Frame f : frames) {
+                svg.append(String.format(Locale.ROOT, "<circle class=\"point\" cx=\"%.1f\" cy=\"%.1f\" r=\"3\"/>",
+                        x.applyAsDouble(f.frame()), y.at(f.ms())));
+            }
+        }
+
+        // Over the frames, so that a long run's dense line does not hide them.
         for (RunReport.Mark m : run.marks()) {
             double mx = x.applyAsDouble(m.frame());
-            svg.append(String.format(Locale.ROOT, "<line class=\"mark %s\" x1=\"%.1f\" x2=\"%.1f\" y1=\"%d\" y2=\"%d\"/>",
-                    m.kind(), mx, mx, TOP, HEIGHT - BOTTOM));
+            svg.append(String.format(Locale.ROOT, "<line class=\"mark %s\" x1=\"%.1f\" x2=\"%.1f\" y1=\"%d\" y2=\"%d\">"
+                    + "<title>%s</title></line>", m.kind(), mx, mx, TOP, HEIGHT - BOTTOM,
+                    Html.esc("frame " + m.frame() + ": " + m.kind() + " " + m.what())));
         }
         if (run.marks().size() <= LABELS) {
             int row = 0;
@@ -56,39 +78,6 @@ final class Plots {
                         Html.esc(m.kind() + " " + m.what())));
             }
         }
-
-        svg.append("<path class=\"series\" d=\"");
-        if (frames.size() <= POINTS) {
-            char op = 'M';
-            for (RunReport.Frame f : frames) {
-                svg.append(String.format(Locale.ROOT, "%c%.1f %.1f", op, x.applyAsDouble(f.frame()), y.at(f.ms())));
-                op = 'L';
-            }
-        } else {
-            double[] min = new double[(int) plotWidth + 1];
-            double[] max = new double[min.length];
-            java.util.Arrays.fill(min, Double.MAX_VALUE);
-            for (RunReport.Frame f : frames) {
-                int c = (int) (x.applyAsDouble(f.frame()) - LEFT);
-                min[c] = Math.min(min[c], f.ms());
-                max[c] = Math.max(max[c], f.ms());
-            }
-            char op = 'M';
-            for (int c = 0; c < min.length; c++) {
-                if (min[c] == Double.MAX_VALUE) continue;
-                svg.append(String.format(Locale.ROOT, "%c%d %.1f", op, LEFT + c, y.at(max[c])));
-                svg.append(String.format(Locale.ROOT, "L%d %.1f", LEFT + c, y.at(min[c]) + 0.5));
-                op = 'L';
-            }
-        }
-        svg.append("\"/>");
-        if (frames.size() <= DOTS) {
-            for (RunReport.Frame f : frames) {
-                svg.append(String.format(Locale.ROOT, "<circle class=\"point\" cx=\"%.1f\" cy=\"%.1f\" r=\"3\"/>",
-                        x.applyAsDouble(f.frame()), y.at(f.ms())));
-            }
-        }
-
         for (RunReport.Frame f : frames) {
             if (!"fail".equals(f.verdict())) continue;
             svg.append(String.format(Locale.ROOT, "<circle class=\"failed\" cx=\"%.1f\" cy=\"%.1f\" r=\"6\">"
@@ -103,7 +92,7 @@ final class Plots {
         LogScale xs = LogScale.of(ms, LEFT, WIDTH - RIGHT);
         int[] counts = new int[BINS];
         for (double v : ms) counts[Math.min((int) (xs.fraction(v) * BINS), BINS - 1)]++;
-        int most = java.util.Arrays.stream(counts).max().orElse(1);
+        int most = Arrays.stream(counts).max().orElse(1);
 
         StringBuilder svg = open("histogram", "Histogram of frame times with p50, p95 and p99");
         xs.horizontalAxis(svg, HEIGHT - BOTTOM, HISTOGRAM_TOP);
@@ -132,18 +121,44 @@ final class Plots {
         return svg.append("</svg>").toString();
     }
 
+    // Too many frames for a point each: per pixel column the range from the
+    // fastest to the slowest frame, and the median as the line.
+    private static void columns(StringBuilder svg, List<RunReport.Frame> frames, IntToDoubleFunction x, LogScale y,
+            int count) {
+        List<List<Double>> columns = new ArrayList<>();
+        for (int c = 0; c < count; c++) columns.add(new ArrayList<>());
+        for (RunReport.Frame f : frames) {
+            columns.get(Math.min((int) (x.applyAsDouble(f.frame()) - LEFT), count - 1)).add(f.ms());
+        }
+        StringBuilder range = new StringBuilder("<path class=\"range\" d=\"");
+        StringBuilder median = new StringBuilder("<path class=\"series\" d=\"");
+        char op = 'M';
+        for (int c = 0; c < count; c++) {
+            List<Double> ms = columns.get(c);
+            if (ms.isEmpty()) continue;
+            ms.sort(null);
+            range.append(String.format(Locale.ROOT, "M%d %.1fL%d %.1f", LEFT + c, y.at(ms.get(ms.size() - 1)), LEFT + c,
+                    y.at(ms.get(0)) + 0.5));
+            median.append(String.format(Locale.ROOT, "%c%d %.1f", op, LEFT + c, y.at(ms.get(ms.size() / 2))));
+            op = 'L';
+        }
+        svg.append(range).append("\"/>").append(median).append("\"/>");
+    }
+
     private static StringBuilder open(String cssClass, String title) {
         return new StringBuilder().append("<svg class=\"plot ").append(cssClass).append("\" viewBox=\"0 0 ")
                 .append(WIDTH).append(' ').append(HEIGHT).append("\" width=\"").append(WIDTH).append("\" height=\"")
                 .append(HEIGHT).append("\" role=\"img\"><title>").append(Html.esc(title)).append("</title>");
     }
 
-    private static void frameAxis(StringBuilder svg, int first, int last, java.util.function.IntToDoubleFunction x) {
+    private static void frameAxis(StringBuilder svg, int first, int last, IntToDoubleFunction x) {
         svg.append(String.format(Locale.ROOT, "<line class=\"axis\" x1=\"%d\" x2=\"%d\" y1=\"%d\" y2=\"%d\"/>", LEFT,
                 WIDTH - RIGHT, HEIGHT - BOTTOM, HEIGHT - BOTTOM));
-        for (int f : frameTicks(first, last)) {
-            svg.append(String.format(Locale.ROOT, "<text class=\"tick\" x=\"%.1f\" y=\"%d\" text-anchor=\"middle\">%d</text>",
-                    x.applyAsDouble(f), HEIGHT - BOTTOM + 14, f));
+        List<Integer> ticks = frameTicks(first, last);
+        for (int f : ticks) {
+            String anchor = f == last && ticks.size() > 1 ? "end" : f == first ? "start" : "middle";
+            svg.append(String.format(Locale.ROOT, "<text class=\"tick\" x=\"%.1f\" y=\"%d\" text-anchor=\"%s\">%d</text>",
+                    x.applyAsDouble(f), HEIGHT - BOTTOM + 14, anchor, f));
         }
         svg.append(String.format(Locale.ROOT, "<text class=\"label\" x=\"%d\" y=\"%d\" text-anchor=\"end\">frame</text>",
                 WIDTH - RIGHT, HEIGHT - 4));
