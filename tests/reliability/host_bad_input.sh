@@ -59,6 +59,11 @@ expect 2 "/proc/orvik/report.jsonl" -- --report /proc/orvik/report.jsonl --frame
 expect 2 "/proc/orvik/report.jsonl" -- --report /proc/orvik/report.jsonl --png 1 --frames 1
 # --verify writes a rejected frame's images into --out, so it is checked up front.
 expect 2 "--out /proc/orvik-out" -- --out /proc/orvik-out --verify --frames 1 --quiet
+expect 2 "--html /proc/orvik/run.html" -- --html /proc/orvik/run.html --png 1 --frames 1
+expect 2 "--junit /proc/orvik/run.xml" -- --junit /proc/orvik/run.xml --frames 1
+# orvik report given a file another program wrote, or none at all.
+expect 2 "/etc/os-release is not an orvik report" -- report /etc/os-release -o page.html --junit run.xml
+expect 2 "no-such.jsonl: no such file" -- report no-such.jsonl -o page.html
 
 # Sizes past EGL_MAX_PBUFFER_* or GL_MAX_VIEWPORT_DIMS, refused once the
 # context is made, before init and before any output is made. Mesa makes such
@@ -66,6 +71,8 @@ expect 2 "--out /proc/orvik-out" -- --out /proc/orvik-out --verify --frames 1 --
 # 20000x100 the viewport was clamped and --verify failed.
 expect 2 "_MAX_" -- --size 40000x40000 --verify --frames 1
 expect 2 "_MAX_" -- --size 20000x100 --verify --png 1 --report report.jsonl --frames 1
+# --html without --report: the run's report for the page is not left behind either.
+expect 2 "_MAX_" -- --size 20000x100 --html page.html --junit run.xml --frames 1
 
 # A library missing from the folder the JVM loads from, named with
 # ORVIK_JAVA_OPTIONS, which the launcher honours.
