@@ -91,7 +91,9 @@ public final class JunitXml {
         cases.add(new Case("GL errors logged", 0, gl));
 
         for (RunReport.Mark m : run.marks()) {
-            if (m.kind().equals("lifecycle")) cases.add(new Case("lifecycle at frame " + m.frame() + ": " + m.what(), 0, null));
+            if (!m.kind().equals("lifecycle")) continue;
+            cases.add(new Case("lifecycle at frame " + m.frame() + ": " + m.what(), 0,
+                    m.problem() == null ? null : new Outcome("failure", m.problem(), null)));
         }
 
         boolean interrupted = "interrupted".equals(run.verdict());

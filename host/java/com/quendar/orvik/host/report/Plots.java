@@ -68,14 +68,15 @@ final class Plots {
             double mx = x.applyAsDouble(m.frame());
             svg.append(String.format(Locale.ROOT, "<line class=\"mark %s\" x1=\"%.1f\" x2=\"%.1f\" y1=\"%d\" y2=\"%d\">"
                     + "<title>%s</title></line>", m.kind(), mx, mx, TOP, HEIGHT - BOTTOM,
-                    Html.esc("frame " + m.frame() + ": " + m.kind() + " " + m.what())));
+                    Html.esc("frame " + m.frame() + ": " + m.kind() + " " + m.what()
+                            + (m.problem() == null ? "" : "; " + m.problem()))));
         }
         if (run.marks().size() <= LABELS) {
             int row = 0;
             for (RunReport.Mark m : run.marks()) {
                 svg.append(String.format(Locale.ROOT, "<text class=\"mark-label\" x=\"%.1f\" y=\"%d\">%s</text>",
                         x.applyAsDouble(m.frame()) + 3, TOP + 10 + 11 * (row++ % 3),
-                        Html.esc(m.kind() + " " + m.what())));
+                        Html.esc(m.kind().equals("resize") ? "resize " + m.what() : m.what())));
             }
         }
         for (RunReport.Frame f : frames) {

@@ -12,7 +12,6 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
-import java.util.Map;
 
 /**
  * One run as its JSON-lines report tells it. A run killed before its end has
@@ -51,7 +50,7 @@ public final class RunReport {
     public record Frame(int frame, double ms, String verdict, List<Failure> failures) {}
 
     /** Something that happened to the surface or the context between frames: a resize, a lifecycle event. */
-    public record Mark(int frame, String kind, String what) {}
+    public record Mark(int frame, String kind, String what, String problem) {}
 
     public record Png(int frame, Path file) {}
 
@@ -187,8 +186,9 @@ public final class RunReport {
                     text(event, "code"), text(event, "name")));
             case "frame" -> frames.add(frame(event));
             case "resize" -> marks.add(new Mark(number(event, "frame"), "resize",
-                    number(event, "width") + "x" + number(event, "height")));
-            case "lifecycle" -> marks.add(new Mark(number(event, "frame"), "lifecycle", lifecycleWhat(event)));
+                    number(event, "width") + "x" + number(event, "height"), null));
+            case "lifecycle" -> marks.add(new Mark(number(event, "frame"), "lifecycle", lifecycleWhat(event),
+                    lifecycleProblem(event)));
             case "png" -> pngs.add(new Png(number(event, "frame"), located(text(event, "file"))));
             case "rejected_frame" -> rejected.add(new Rejected(number(event, "frame"),
                     located(text(event, "observed")), located(text(event, "expected")),
@@ -216,17 +216,19 @@ public final class RunReport {
                 text(event, "verdict"), failures);
     }
 
-    // Every field but frame and event, as name=value: the host names its lifecycle events as it likes.
+    // The event's kind and the surface size it left, e.g. "rotate 800x480".
     private static String lifecycleWhat(JsonObject event) {
-        StringBuilder what = new StringBuilder();
-        for (Map.Entry<String, JsonElement> field : event.entrySet()) {
-            if (field.getKey().equals("event") || field.getKey().equals("frame")) continue;
-            if (what.length() > 0) what.append(", ");
-            JsonElement v = field.getValue();
-            String value = v.isJsonPrimitive() ? v.getAsString() : v.toString();
-            what.append(field.getKey().equals("name") || field.getKey().equals("type") ? value : field.getKey() + "=" + value);
-        }
-        return what.toString();
+        String kind = text(event, "kind");
+        if (kind == null) throw new IllegalArgumentException("no \"kind\"");
+        Integer width = optionalInt(event, "width");
+        Integer height = optionalInt(event, "height");
+        return width != null && height != null ? kind + " " + width + "x" + height : kind;
+    }
+
+    // The host keeps one program alive in a context that stays; more after an event is a leak on our side.
+    private static String lifecycleProblem(JsonObject event) {
+        Integer programs = optionalInt(event, "programs");
+        return programs != null && programs > 1 ? programs + " GL programs alive after it, not one" : null;
     }
 
     // As written, or beside the report when the report and its images were moved together.

@@ -87,6 +87,24 @@ class RunReportTest {
     }
 
     @Test
+    void eachLifecycleEventIsACaseThatFailsWhenMoreThanOneProgramIsLeft() throws Exception {
+        String event = "{\"event\":\"lifecycle\",\"kind\":\"%s\",\"position\":%d,\"frame\":%d,\"width\":64,"
+                + "\"height\":32,\"deleted_program\":3,\"programs\":%d,\"shaders\":2,\"rss_kb\":70000,\"ms\":1.5}\n";
+        Path file = write("lifecycle.jsonl", setup("\"r\"") + String.format(FRAME, 1, "1.0") + "\n"
+                + String.format(event, "rotate", 1, 2, 1) + String.format(FRAME, 2, "1.0") + "\n"
+                + String.format(event, "surface", 2, 3, 2) + String.format(FRAME, 3, "1.0") + "\n");
+        RunReport run = RunReport.read(file);
+        assertEquals(List.of(new RunReport.Mark(2, "lifecycle", "rotate 64x32", null),
+                new RunReport.Mark(3, "lifecycle", "surface 64x32", "2 GL programs alive after it, not one")), run.marks());
+        String xml = JunitXml.of(List.of(run));
+        assertTrue(xml.contains("<testcase name=\"lifecycle at frame 2: rotate 64x32\" classname=\"orvik.r\" time=\"0.000000\">"
+                + "</testcase>"), xml);
+        assertTrue(xml.contains("<testcase name=\"lifecycle at frame 3: surface 64x32\" classname=\"orvik.r\" time=\"0.000000\">"
+                + "<failure message=\"2 GL programs alive after it, not one\""), xml);
+        assertTrue(Plots.frameTimes(run).contains(">surface 64x32</text>"), "the event is not labelled on the plot");
+    }
+
+    @Test
     void whatTheReportHoldsIsTextInThePageAndTheXml() throws Exception {
         String renderer = "<script>alert(1)</script>\u0001";
         String log = "{\"event\":\"log\",\"frame\":0,\"priority\":6,\"tag\":\"t<b>\",\"text\":"
