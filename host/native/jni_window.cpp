@@ -116,4 +116,20 @@ JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_close(JN
     delete session(handle);
 }
 
+// The window's surface and context made anew; the window and its X connection stay.
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_replaceSurface(JNIEnv* env, jclass,
+                                                                                      jlong handle) {
+    if (!session(handle)->egl().replaceSurface(0, 0)) throwGraphics(env, session(handle)->egl().error());
+}
+
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_releaseContext(JNIEnv*, jclass,
+                                                                                      jlong handle) {
+    session(handle)->egl().releaseContext();
+}
+
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_restoreContext(JNIEnv* env, jclass,
+                                                                                      jlong handle) {
+    if (!session(handle)->egl().restoreContext(0, 0)) throwGraphics(env, session(handle)->egl().error());
+}
+
 }  // extern "C"

@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.cli;
 
+import com.quendar.orvik.host.lifecycle.LifecycleScript;
 import com.quendar.orvik.host.oracle.Probe;
 import com.quendar.orvik.host.report.ReportFiles;
 import com.quendar.orvik.host.report.RunReport;
@@ -29,7 +30,8 @@ import picocli.CommandLine;
                 + " arrives and a summary at the end. Headless unless --window.", ""},
         footerHeading = "%nExit status:%n",
         footer = {"  0  all good", "  1  a frame failed --verify, the log received GL errors,",
-            "     or --expect-renderer failed", "  2  usage error, or a --size this GL cannot draw",
+            "     --expect-renderer failed, or --lifecycle left more than one",
+            "     program in a context", "  2  usage error, or a --size this GL cannot draw",
             "  3  EGL or GL could not be set up, or a library could not be loaded",
             "  4  --html or --junit could not be written"})
 public final class Main implements Callable<Integer> {
@@ -90,6 +92,15 @@ public final class Main implements Callable<Integer> {
     @Option(names = "--junit", paramLabel = "FILE", description = "Write JUnit XML of the run for CI: a test suite"
             + " with set-up, renderer guard, frames verified (a case per rejected frame) and GL errors.")
     Path junit;
+
+    @Option(names = "--lifecycle", paramLabel = "SCRIPT", description = {"Play the platform's lifecycle: events"
+            + " before the frames they name, e.g. 50:rotate,100:pause,120:resume,150:resize=320x240,170:surface."
+            + " rotate swaps the surface's width and height, resize=WxH gives it that size, surface makes it anew,"
+            + " pause destroys the context and surface (no frame is drawn until resume), resume makes new ones;"
+            + " each but pause is followed by init. Named: standard (each event twice, 202 frames), soak:N (N"
+            + " pause/resume cycles, a frame between), storm:N (N resizes, one a frame). After each event the"
+            + " programs and shaders alive and the resident memory go into the summary and the report."})
+    String lifecycle;
 
     @Option(names = "--quiet", description = "No log lines and no progress; failures and the summary only.")
     boolean quiet;
@@ -165,8 +176,10 @@ public final class Main implements Callable<Integer> {
 
     private RunOptions options() {
         if (frames != null && frames < 1) throw usage("--frames must be at least 1, not " + frames);
-        // 0: until the window is closed.
-        int frameCount = frames != null ? frames : window ? 0 : 202;
+        LifecycleScript script = lifecycleScript();
+        // 0: until the window is closed; a named lifecycle brings its own length.
+        int frameCount = frames != null ? frames : script != null && script.frames() > 0 ? script.frames()
+                : window ? 0 : 202;
         if (pngEvery != null && pngEvery < 1) throw usage("--png-every must be at least 1, not " + pngEvery);
         if (fps != null && fps < 1) throw usage("--fps must be at least 1, not " + fps);
         for (int frame : pngFrames) {
@@ -174,11 +187,21 @@ public final class Main implements Callable<Integer> {
                 throw usage("--png " + frame + " is not one of the frames 1 to " + (frameCount > 0 ? frameCount : "the last"));
             }
         }
-        if (verify) {
+        List<Size> sizes = List.of(size);
+        if (script != null) {
             try {
-                Probe.forFrame(size.width(), size.height());
-            } catch (IllegalArgumentException e) {
-                throw usage("--verify: " + e.getMessage());
+                sizes = script.check(frameCount, size);
+            } catch (LifecycleScript.BadScript e) {
+                throw usage("--lifecycle: " + e.getMessage());
+            }
+        }
+        if (verify) {
+            for (Size s : sizes) {
+                try {
+                    Probe.forFrame(s.width(), s.height());
+                } catch (IllegalArgumentException e) {
+                    throw usage("--verify: " + e.getMessage() + (s.equals(size) ? "" : " (a size --lifecycle asks for)"));
+                }
             }
         }
         // --html and --junit are made of a report: without --report, one beside them for the run's length.
@@ -188,9 +211,19 @@ public final class Main implements Callable<Integer> {
             runReport = beside.resolveSibling("." + beside.getFileName() + "." + ProcessHandle.current().pid() + ".jsonl");
         }
         RunOptions options = new RunOptions(size, frameCount, out, pngEvery == null ? 0 : pngEvery,
-                new TreeSet<>(pngFrames), verify, expectRenderer, runReport, quiet, fps == null ? 0 : fps, command);
+                new TreeSet<>(pngFrames), verify, expectRenderer, runReport, quiet, fps == null ? 0 : fps, command,
+                script);
         checkOutputs(options);
         return options;
+    }
+
+    private LifecycleScript lifecycleScript() {
+        if (lifecycle == null) return null;
+        try {
+            return LifecycleScript.parse(lifecycle, size);
+        } catch (LifecycleScript.BadScript e) {
+            throw usage("--lifecycle: " + e.getMessage());
+        }
     }
 
     // Both before either is made: a run refused for one leaves nothing behind.

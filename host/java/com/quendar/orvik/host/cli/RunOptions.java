@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.cli;
 
+import com.quendar.orvik.host.lifecycle.LifecycleScript;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.Set;
@@ -7,10 +8,11 @@ import java.util.Set;
 /**
  * What one run is asked to do; frames 0 runs until the target stops it,
  * pngEvery 0 and an empty pngFrames ask for no PNG, fps 0 leaves the pace to
- * the target. command is the command line, for the report.
+ * the target, a null lifecycle plays no events. command is the command
+ * line, for the report.
  */
 public record RunOptions(Size size, int frames, Path out, int pngEvery, Set<Integer> pngFrames, boolean verify,
-        String expectRenderer, Path report, boolean quiet, int fps, List<String> command) {
+        String expectRenderer, Path report, boolean quiet, int fps, List<String> command, LifecycleScript lifecycle) {
     /** Whether frame n (from 1) is one of the frames to render. */
     public boolean wantsFrame(int frame) {
         return frames == 0 || frame <= frames;

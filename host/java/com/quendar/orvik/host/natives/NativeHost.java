@@ -60,4 +60,25 @@ public final class NativeHost {
      * restores stderr. Change it only while no other thread logs.
      */
     public static native void setLogListener(LogListener listener);
+
+    /**
+     * The session's pbuffer goes and one of this size takes its place, the context kept current on it. A size
+     * past the config's pbuffers throws {@link SizeLimitException}.
+     */
+    public static native void replaceSurface(long session, int width, int height);
+
+    /** Destroys the session's context and surface, as the platform does when it loses them. */
+    public static native void releaseContext(long session);
+
+    /** A new context and a pbuffer of this size on the session's display and config, current on this thread. */
+    public static native void restoreContext(long session, int width, int height);
+
+    /** The renderer's gProgram: the handle of the program its last init built, 0 before any or after a failure. */
+    public static native int libraryProgram();
+
+    /** Deletes a program of the current context at once (it is made not current first). */
+    public static native void deleteProgram(int program);
+
+    /** The programs and shaders alive in the current context among the names 1 to highest. */
+    public static native int[] liveObjects(int highest);
 }

@@ -44,4 +44,13 @@ public final class NativeWindow {
 
     /** Releases EGL, then the X connection. */
     public static native void close(long session);
+
+    /** The window's surface goes and a new one takes its place, the context kept current on it. */
+    public static native void replaceSurface(long session);
+
+    /** Destroys the context and the window's surface; the window and the X connection stay. */
+    public static native void releaseContext(long session);
+
+    /** A new context and surface on the same window, display and config, current on this thread. */
+    public static native void restoreContext(long session);
 }

@@ -3,6 +3,7 @@ package com.quendar.orvik.host.run;
 import com.quendar.orvik.OrvikLib;
 import com.quendar.orvik.host.cli.RunOptions;
 import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.lifecycle.ProgramKeeper;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.FailureImages;
 import com.quendar.orvik.host.oracle.FrameImage;
@@ -24,7 +25,9 @@ import java.util.concurrent.locks.LockSupport;
  * probe the frame before it is presented, present. Stops at the first frame
  * the oracle rejects, after the frames asked for, or when the target asks.
  * When the surface takes a new size, init is called with it between two
- * frames once the size has held for a while.
+ * frames once the size has held for a while. --lifecycle's events are played
+ * before the frames they name; while paused, frames come and go undrawn, and
+ * the renderer's own count of frames, which sets the grey, stands still.
  */
 final class FrameLoop {
     /** How long a new surface size must hold before init: a drag calls init once, after it ends. */
@@ -35,6 +38,8 @@ final class FrameLoop {
     private final LogRouter log;
     private final Report report;
     private final Printer printer;
+    private final ProgramKeeper keeper;
+    private final LifecyclePlayer player; // null without --lifecycle
     private Size drawn; // what init was last given
     private Oracle oracle; // for that size; null without --verify or when it is too small to probe
     private GlPixels probe;
@@ -43,12 +48,14 @@ final class FrameLoop {
     private long nextFrameNanos;
 
     FrameLoop(RunOptions options, RenderTarget target, Size initSize, Oracle oracle, LogRouter log, Report report,
-            Printer printer) {
+            Printer printer, ProgramKeeper keeper, LifecyclePlayer player) {
         this.options = options;
         this.target = target;
         this.log = log;
         this.report = report;
         this.printer = printer;
+        this.keeper = keeper;
+        this.player = player;
         this.drawn = initSize;
         this.oracle = oracle;
         this.probe = new GlPixels(initSize.width(), initSize.height());
@@ -56,9 +63,10 @@ final class FrameLoop {
     }
 
     /**
-     * How the frames went; mismatches and failureImages are empty unless a
-     * frame was rejected. With --verify, unchecked counts the frames drawn
-     * while the surface's size differed from init's.
+     * How the frames went: frames counts those drawn; mismatches and
+     * failureImages are empty unless a frame was rejected. With --verify,
+     * unchecked counts the frames drawn while the surface's size differed
+     * from init's.
      */
     record Result(int frames, int unchecked, long wallNanos, FrameTimes times, List<Path> pngs,
             List<Mismatch> mismatches, List<Path> failureImages) {}
@@ -72,19 +80,26 @@ final class FrameLoop {
         nextFrameNanos = start;
         Progress progress = new Progress(printer, options.frames(), start);
         int n = 0;
+        int drawnFrames = 0;
         while (options.wantsFrame(n + 1) && !target.stopRequested()) {
             n++;
+            if (player != null) {
+                Size inited = player.beforeFrame(n);
+                if (inited != null) initDone(inited, System.nanoTime());
+                if (player.paused()) continue;
+            }
             Size size = target.size();
             if (settled(size, System.nanoTime())) reinit(size, n);
             log.setFrame(n);
             long begin = System.nanoTime();
             OrvikLib.step();
+            drawnFrames++;
             FrameImage image = options.wantsPng(n) ? FrameImage.read(size.width(), size.height()) : null;
             List<Mismatch> mismatches = List.of();
             String uncheckedWhy = null;
             if (options.verify()) {
                 uncheckedWhy = uncheckable(size);
-                if (uncheckedWhy == null) mismatches = oracle.check(n, image != null ? image : probe);
+                if (uncheckedWhy == null) mismatches = atFrame(n, oracle.check(drawnFrames, image != null ? image : probe));
                 // A resize within the frame leaves no one size to check it at.
                 if (uncheckedWhy == null && !size.equals(target.size())) {
                     uncheckedWhy = "the surface was resized while it was drawn";
@@ -96,7 +111,7 @@ final class FrameLoop {
             target.present();
             long end = System.nanoTime();
             times.add(end - begin);
-            report.write(frameEvent(n, end - begin, uncheckedWhy, mismatches));
+            report.write(frameEvent(n, drawnFrames, end - begin, uncheckedWhy, mismatches));
             if (options.wantsPng(n)) {
                 Path png = writePng(image, n);
                 pngs.add(png);
@@ -104,17 +119,24 @@ final class FrameLoop {
             }
             if (!mismatches.isEmpty()) {
                 progress.finish();
-                List<Path> failureImages = FailureImages.write(oracle, n, image, options.out(), options.frameName(n));
+                List<Path> failureImages = FailureImages.write(oracle, drawnFrames, image, options.out(),
+                        options.frameName(n));
                 report.write(Json.event("rejected_frame").put("frame", n).put("observed", absolute(failureImages.get(0)))
                         .put("expected", absolute(failureImages.get(1))).put("difference", absolute(failureImages.get(2))));
-                return new Result(n, unchecked, end - start, times, pngs, mismatches, failureImages);
+                return new Result(drawnFrames, unchecked, end - start, times, pngs, mismatches, failureImages);
             }
             target.framePresented(size, end);
             if (!options.quiet()) progress.frameDone(n, end);
             pace(end);
         }
         progress.finish();
-        return new Result(n, unchecked, System.nanoTime() - start, times, pngs, List.of(), List.of());
+        return new Result(drawnFrames, unchecked, System.nanoTime() - start, times, pngs, List.of(), List.of());
+    }
+
+    // The oracle knows the renderer's frames; the host names its own, which a pause moves on alone.
+    private static List<Mismatch> atFrame(int frame, List<Mismatch> mismatches) {
+        return mismatches.stream().map(m -> new Mismatch(frame, m.probe(), m.expected(), m.observed(), m.tolerance()))
+                .toList();
     }
 
     // Why the oracle cannot check a frame drawn on a surface of this size, or null when it can.
@@ -136,10 +158,19 @@ final class FrameLoop {
     // Between two frames, on the thread the context is current on.
     private void reinit(Size size, int frame) {
         if (!options.quiet()) printer.line("orvik: surface " + size + ": init(" + size.width() + ", " + size.height() + ")");
-        report.write(Json.event("resize").put("frame", frame).put("width", size.width()).put("height", size.height()));
         log.setFrame(frame);
-        OrvikLib.init(size.width(), size.height());
+        int deleted = keeper.init(size);
+        ProgramKeeper.GlObjects objects = keeper.count();
+        report.write(Json.event("resize").put("frame", frame).put("width", size.width()).put("height", size.height())
+                .put("deleted_program", deleted).put("programs", objects.programs()).put("shaders", objects.shaders()));
+        initDone(size, System.nanoTime());
+    }
+
+    // init was given this size: the frames from now on are checked at it.
+    private void initDone(Size size, long now) {
         drawn = size;
+        seen = size;
+        seenSince = now;
         probe = new GlPixels(size.width(), size.height());
         oracle = options.verify() && probeable(size) ? new Oracle(size.width(), size.height(), target.config()) : null;
     }
@@ -173,7 +204,7 @@ final class FrameLoop {
         return file.toAbsolutePath().normalize().toString();
     }
 
-    private Json frameEvent(int frame, long nanos, String uncheckedWhy, List<Mismatch> mismatches) {
+    private Json frameEvent(int frame, int drawnFrames, long nanos, String uncheckedWhy, List<Mismatch> mismatches) {
         Json event = Json.event("frame").put("frame", frame).put("ms", nanos / 1e6);
         if (!options.verify()) return event.put("verdict", "unchecked");
         if (uncheckedWhy != null) return event.put("verdict", "unchecked").put("reason", uncheckedWhy);
@@ -182,7 +213,7 @@ final class FrameLoop {
             failed.add(new Json().put("probe", m.probe().name()).put("x", m.probe().x()).put("y", m.probe().y())
                     .put("expected", Argb.format(m.expected())).put("observed", Argb.format(m.observed())));
         }
-        return event.put("verdict", mismatches.isEmpty() ? "pass" : "fail").put("grey", Oracle.grey(frame))
+        return event.put("verdict", mismatches.isEmpty() ? "pass" : "fail").put("grey", Oracle.grey(drawnFrames))
                 .put("mismatches", failed);
     }
 }

@@ -7,7 +7,7 @@ import com.quendar.orvik.host.natives.NativeHost;
 /** Headless: a pbuffer on EGL's surfaceless platform, which needs no display server. */
 public final class PbufferTarget implements RenderTarget {
     private final long session;
-    private final Size size;
+    private Size size;
 
     private PbufferTarget(long session, Size size) {
         this.session = session;
@@ -41,6 +41,28 @@ public final class PbufferTarget implements RenderTarget {
     @Override
     public String eglVersion() {
         return NativeHost.text(NativeHost.eglString(session, NativeHost.EGL_VERSION));
+    }
+
+    // A pbuffer has one size for good: a new size is a new pbuffer.
+    @Override
+    public void resize(Size newSize) {
+        NativeHost.replaceSurface(session, newSize.width(), newSize.height());
+        size = newSize;
+    }
+
+    @Override
+    public void replaceSurface() {
+        NativeHost.replaceSurface(session, size.width(), size.height());
+    }
+
+    @Override
+    public void releaseContext() {
+        NativeHost.releaseContext(session);
+    }
+
+    @Override
+    public void restoreContext() {
+        NativeHost.restoreContext(session, size.width(), size.height());
     }
 
     // A pbuffer shows nothing, so presenting waits for the frame to be drawn:

@@ -1,9 +1,9 @@
 package com.quendar.orvik.host.run;
 
-import com.quendar.orvik.OrvikLib;
 import com.quendar.orvik.host.cli.ExitCode;
 import com.quendar.orvik.host.cli.RunOptions;
 import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.lifecycle.ProgramKeeper;
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.natives.GlStrings;
 import com.quendar.orvik.host.natives.GraphicsException;
@@ -15,6 +15,7 @@ import com.quendar.orvik.host.output.Report;
 import java.io.IOException;
 import java.io.UncheckedIOException;
 import java.nio.file.Files;
+import java.util.List;
 import java.util.function.Function;
 
 /**
@@ -48,12 +49,18 @@ public final class RenderRun {
     }
 
     // The GL clamps a larger viewport: the frames would be drawn, and
-    // checked, at another size than asked for.
+    // checked, at another size than asked for. The sizes a lifecycle takes
+    // the surface to count as much as the first.
     private void checkViewport() {
         int[] max = NativeHost.maxViewportDims();
-        if (options.size().width() > max[0] || options.size().height() > max[1]) {
-            throw new SizeLimitException("this GL's viewport is at most " + max[0] + "x" + max[1]
-                    + " (GL_MAX_VIEWPORT_DIMS)");
+        List<Size> sizes = options.lifecycle() != null ? options.lifecycle().check(options.frames(), options.size())
+                : List.of(options.size());
+        for (Size size : sizes) {
+            if (size.width() > max[0] || size.height() > max[1]) {
+                String which = size.equals(options.size()) ? "" : " (" + size + ", which --lifecycle asks for)";
+                throw new SizeLimitException("this GL's viewport is at most " + max[0] + "x" + max[1]
+                        + " (GL_MAX_VIEWPORT_DIMS)" + which);
+            }
         }
     }
 
@@ -100,9 +107,15 @@ public final class RenderRun {
         }
         Oracle oracle = options.verify() ? new Oracle(size.width(), size.height(), config) : null;
         log.setFrame(0);
-        OrvikLib.init(size.width(), size.height());
-        FrameLoop.Result result = new FrameLoop(options, target, size, oracle, log, report, printer).run();
-        return new Summary(options, oracle, log.glErrors(), result).print(printer, report);
+        ProgramKeeper keeper = new ProgramKeeper();
+        keeper.init(size);
+        LifecyclePlayer player = options.lifecycle() == null ? null
+                : new LifecyclePlayer(options.lifecycle().events(), target, keeper, log, report,
+                        options.quiet() ? null : printer);
+        FrameLoop.Result result =
+                new FrameLoop(options, target, size, oracle, log, report, printer, keeper, player).run();
+        return new Summary(options, oracle, log.glErrors(), result, player == null ? null : player.tally())
+                .print(printer, report);
     }
 
     private Json setupEvent(RenderTarget target, Size size, ConfigSizes config, GlStrings gl) {

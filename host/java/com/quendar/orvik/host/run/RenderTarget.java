@@ -23,6 +23,18 @@ public interface RenderTarget extends AutoCloseable {
     /** Hands the finished frame over; returns once the frame may be reused. */
     void present();
 
+    /** The surface takes this size: a pbuffer made anew, a window resized; returns once it has it. */
+    void resize(Size size);
+
+    /** The surface is destroyed and made again at its size, the context kept current on it. */
+    void replaceSurface();
+
+    /** The context and surface are destroyed, as when the platform pauses the application. */
+    void releaseContext();
+
+    /** A new context and surface on the same display and config, current, as on resume. */
+    void restoreContext();
+
     /** Whether the run is to end before the next frame, as when its window was closed. */
     default boolean stopRequested() {
         return false;

@@ -82,6 +82,14 @@ final class Viewer {
         return closeRequested;
     }
 
+    /** Asks for a canvas of this size, the frame around it following; the X server resizes it later. */
+    void resizeCanvas(Size size) {
+        EventQueue.invokeLater(() -> {
+            canvas.setPreferredSize(new Dimension(size.width(), size.height()));
+            frame.pack();
+        });
+    }
+
     /** "orvik 480x800, 60 frames/s", set on AWT's event thread. */
     void showRate(Size size, double framesPerSecond) {
         String title = String.format("%s %s, %.0f frames/s", NAME, size, framesPerSecond);

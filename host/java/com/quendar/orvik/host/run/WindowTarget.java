@@ -2,12 +2,17 @@ package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.host.cli.Size;
 import com.quendar.orvik.host.natives.ConfigSizes;
+import com.quendar.orvik.host.natives.GraphicsException;
 import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.natives.NativeWindow;
+import java.util.concurrent.locks.LockSupport;
 
 /** A window: the viewer's canvas drawn through EGL's X11 platform, on the render thread. */
 final class WindowTarget implements RenderTarget {
     private static final long TITLE_EVERY_NANOS = 500_000_000L;
+    /** How long a window may take to show the size asked for before the run gives up. */
+    private static final long RESIZE_TIMEOUT_NANOS = 5_000_000_000L;
+    private static final long RESIZE_POLL_NANOS = 1_000_000L;
 
     private final long session;
     private final Viewer viewer;
@@ -55,6 +60,37 @@ final class WindowTarget implements RenderTarget {
     @Override
     public void present() {
         NativeWindow.present(session);
+    }
+
+    // The window is asked for the size through AWT, which owns it; the X
+    // server resizes it in its own time, and the surface follows.
+    @Override
+    public void resize(Size size) {
+        viewer.resizeCanvas(size);
+        long deadline = System.nanoTime() + RESIZE_TIMEOUT_NANOS;
+        while (!size().equals(size)) {
+            if (System.nanoTime() > deadline) {
+                throw new GraphicsException("the window did not take the size " + size + " within "
+                        + RESIZE_TIMEOUT_NANOS / 1_000_000_000L + " s; it is " + size()
+                        + " (a window manager may hold it)");
+            }
+            LockSupport.parkNanos(RESIZE_POLL_NANOS);
+        }
+    }
+
+    @Override
+    public void replaceSurface() {
+        NativeWindow.replaceSurface(session);
+    }
+
+    @Override
+    public void releaseContext() {
+        NativeWindow.releaseContext(session);
+    }
+
+    @Override
+    public void restoreContext() {
+        NativeWindow.restoreContext(session);
     }
 
     @Override

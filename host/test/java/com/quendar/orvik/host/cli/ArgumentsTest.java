@@ -38,6 +38,19 @@ class ArgumentsTest {
         "--fps 0 | --fps",
         "--fps fast | '--fps'",
         "--verify --size 10x10 | 10x10 is too small",
+        "--lifecycle 50:flip | event 1 (50:flip): unknown event flip;",
+        "--lifecycle rotate | event 1 (rotate): expected FRAME:EVENT",
+        "--lifecycle 0:rotate | event 1 (0:rotate): frames count from 1",
+        "--lifecycle 10:rotate,20:resize=320x | event 2 (20:resize=320x): expected resize=WxH",
+        "--lifecycle 10:resize=0x240 | event 1 (10:resize=0x240): expected resize=WxH",
+        "--lifecycle 50:rotate,40:surface | event 2 (40:surface): frame 40 comes before",
+        "--lifecycle 203:rotate | event 1 (203:rotate): frame 203 is past the last frame, 202",
+        "--frames 100 --lifecycle standard | event 6 (111:rotate): frame 111 is past the last frame, 100",
+        "--lifecycle 50:resume | event 1 (50:resume): resume without a pause",
+        "--lifecycle 50:pause,60:rotate,70:resume | event 2 (60:rotate): the context is paused (event 1)",
+        "--lifecycle 10:pause,20:resume,30:pause | event 3 (30:pause): never resumed",
+        "--lifecycle soak:0 | event 1 (soak:0):",
+        "--verify --lifecycle 10:resize=10x10 | 10x10 is too small to probe the triangle",
         "--bogus | '--bogus'",
         "extra | 'extra'"})
     void aBadArgumentExitsWithUsageAndOneLineNamingIt(String args, String named) {
@@ -54,7 +67,7 @@ class ArgumentsTest {
         assertEquals(ExitCode.OK, run("--help"));
         String help = out.toString(StandardCharsets.UTF_8);
         for (String option : new String[] {"--size", "--frames", "--out", "--png-every", "--png", "--verify",
-            "--expect-renderer", "--report", "--quiet", "--window", "--fps", "Exit status"}) {
+            "--expect-renderer", "--report", "--quiet", "--window", "--fps", "--lifecycle", "Exit status"}) {
             assertTrue(help.contains(option), "--help does not mention " + option + ":\n" + help);
         }
     }

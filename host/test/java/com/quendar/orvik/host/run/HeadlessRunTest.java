@@ -135,6 +135,50 @@ class HeadlessRunTest {
                 where + ": expected " + Argb.format(want) + " observed " + Argb.format(seen) + " at (" + x + ", " + y + ")");
     }
 
+    // Each event twice: the surface rotated, resized and made anew in a context that stays, and the context
+    // lost and made anew, once for ten frames (81 to 90 are not drawn) and once between two frames.
+    @Test
+    void theStandardLifecycleVerifiesEveryFrameAndKeepsOneProgramAfterEachEvent() throws Exception {
+        Path report = dir.resolve("lifecycle.jsonl");
+        Run run = orvik("--lifecycle", "standard", "--verify", "--quiet", "--size", "200x120", "--png", "91",
+                "--out", dir.resolve("lifecycle").toString(), "--report", report.toString());
+        assertEquals(ExitCode.OK, run.exit(), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 192 frames matched the oracle"), run.all());
+        assertTrue(run.stdout().contains("orvik: lifecycle: 10 events (rotate 2, resize 2, surface 2, pause 2,"
+                + " resume 2); after each, at most 1 program(s) and 2 shader(s) alive;"), run.all());
+
+        List<String> lines = Files.readAllLines(report);
+        List<String> events = lines.stream().filter(l -> l.startsWith("{\"event\":\"lifecycle\"")).toList();
+        String[][] expected = {{"rotate", "21", "120x200"}, {"resize", "41", "320x240"}, {"surface", "61", "320x240"},
+            {"pause", "81", null}, {"resume", "91", "320x240"}, {"rotate", "111", "240x320"},
+            {"resize", "131", "200x120"}, {"surface", "151", "200x120"}, {"pause", "171", null},
+            {"resume", "171", "200x120"}};
+        assertEquals(expected.length, events.size(), String.join("\n", events));
+        for (int i = 0; i < expected.length; i++) {
+            String e = events.get(i);
+            String kind = expected[i][0];
+            assertTrue(e.contains("\"kind\":\"" + kind + "\",\"position\":" + (i + 1) + ",\"frame\":" + expected[i][1] + ","),
+                    "event " + (i + 1) + ": " + e);
+            if (expected[i][2] == null) {
+                assertFalse(e.contains("\"programs\""), "a paused context has nothing to count: " + e);
+                continue;
+            }
+            String[] size = expected[i][2].split("x");
+            assertTrue(e.contains("\"width\":" + size[0] + ",\"height\":" + size[1] + ","), "event " + (i + 1) + ": " + e);
+            assertTrue(e.contains("\"programs\":1,\"shaders\":2,"), "event " + (i + 1) + ": " + e);
+            // In a context that stays, the program before is deleted; after a resume it went with its context.
+            assertEquals(kind.equals("resume"), e.contains("\"deleted_program\":0,"), "event " + (i + 1) + ": " + e);
+        }
+        for (int frame = 81; frame <= 90; frame++) {
+            String prefix = "{\"event\":\"frame\",\"frame\":" + frame + ",";
+            assertFalse(lines.stream().anyMatch(l -> l.startsWith(prefix)), "frame " + frame + " was drawn while paused");
+        }
+        // The grey is the renderer's, which a new context does not reset: frame 91 is its 81st.
+        BufferedImage resumed = ImageIO.read(dir.resolve("lifecycle").resolve("frame-0091.png").toFile());
+        assertEquals(320, resumed.getWidth());
+        assertPixel(resumed, 2, 2, Argb.grey(Math.round(Oracle.grey(81) * 255.0f)), "frame 91, the first after the resume");
+    }
+
     @ParameterizedTest(name = "{0}")
     @ValueSource(strings = {"33x47", "1280x720", "2000x64"})
     void otherSizesVerifyQuietly(String size) throws Exception {

@@ -1,0 +1,22 @@
+package com.quendar.orvik.host.lifecycle;
+
+import com.quendar.orvik.host.cli.Size;
+import java.util.Locale;
+
+/** One event of a lifecycle script: its place in the script (from 1), the frame it comes before, what it does. */
+public record LifecycleEvent(int position, int frame, Kind kind, Size size) {
+    /** What the platform does; resize alone carries a size. */
+    public enum Kind {
+        ROTATE, RESIZE, SURFACE, PAUSE, RESUME;
+
+        /** As written in a script and in the report. */
+        public String label() {
+            return name().toLowerCase(Locale.ROOT);
+        }
+    }
+
+    /** As it would be written in a script, e.g. "150:resize=320x240". */
+    public String text() {
+        return frame + ":" + kind.label() + (size != null ? "=" + size : "");
+    }
+}

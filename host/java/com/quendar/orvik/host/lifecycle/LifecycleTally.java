@@ -1,0 +1,86 @@
+package com.quendar.orvik.host.lifecycle;
+
+import com.quendar.orvik.host.lifecycle.ProgramKeeper.GlObjects;
+import java.util.EnumMap;
+import java.util.Map;
+
+/**
+ * What the lifecycle's events left behind, for the summary: the most
+ * programs and shaders alive after any event, resident memory after the
+ * first and the last, and what a pause/resume cycle costs in time and memory.
+ */
+public final class LifecycleTally {
+    private final Map<LifecycleEvent.Kind, Integer> kinds = new EnumMap<>(LifecycleEvent.Kind.class);
+    private int events;
+    private int maxPrograms;
+    private int maxShaders;
+    private LifecycleEvent worst; // the first event after which more than one program was alive
+    private long firstKb;
+    private long lastKb;
+    private int cycles;
+    private long cycleNanos;
+    private long firstResumeKb;
+    private long lastResumeKb;
+
+    /** objects null: none counted (a pause leaves no context). */
+    public void add(LifecycleEvent event, GlObjects objects, long residentKb, long nanos) {
+        kinds.merge(event.kind(), 1, Integer::sum);
+        if (events++ == 0) firstKb = residentKb;
+        lastKb = residentKb;
+        if (objects != null) {
+            if (objects.programs() > 1 && worst == null) worst = event;
+            maxPrograms = Math.max(maxPrograms, objects.programs());
+            maxShaders = Math.max(maxShaders, objects.shaders());
+        }
+        if (event.kind() == LifecycleEvent.Kind.PAUSE) cycleNanos += nanos;
+        if (event.kind() == LifecycleEvent.Kind.RESUME) {
+            cycleNanos += nanos;
+            if (cycles++ == 0) firstResumeKb = residentKb;
+            lastResumeKb = residentKb;
+        }
+    }
+
+    public int events() {
+        return events;
+    }
+
+    public Map<LifecycleEvent.Kind, Integer> kinds() {
+        return kinds;
+    }
+
+    public int maxPrograms() {
+        return maxPrograms;
+    }
+
+    public int maxShaders() {
+        return maxShaders;
+    }
+
+    /** The first event after which the context held more than one program, or null. */
+    public LifecycleEvent tooManyPrograms() {
+        return worst;
+    }
+
+    public long firstKb() {
+        return firstKb;
+    }
+
+    public long lastKb() {
+        return lastKb;
+    }
+
+    /** Pause/resume cycles played. */
+    public int cycles() {
+        return cycles;
+    }
+
+    /** Mean time of a cycle: the context and surface destroyed, made anew, and init. */
+    public double cycleMillis() {
+        return cycles == 0 ? 0 : cycleNanos / 1e6 / cycles;
+    }
+
+    /** Resident memory's growth per cycle from the first resume to the last; 0 with fewer than two. */
+    public double kilobytesPerCycle() {
+        return cycles < 2 ? 0 : (double) (lastResumeKb - firstResumeKb) / (cycles - 1);
+    }
+}

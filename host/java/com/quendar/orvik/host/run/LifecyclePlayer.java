@@ -1,0 +1,118 @@
+package com.quendar.orvik.host.run;
+
+import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.lifecycle.LifecycleEvent;
+import com.quendar.orvik.host.lifecycle.LifecycleTally;
+import com.quendar.orvik.host.lifecycle.ProgramKeeper;
+import com.quendar.orvik.host.lifecycle.ProgramKeeper.GlObjects;
+import com.quendar.orvik.host.lifecycle.ResidentMemory;
+import com.quendar.orvik.host.natives.GraphicsException;
+import com.quendar.orvik.host.natives.SizeLimitException;
+import com.quendar.orvik.host.output.Json;
+import com.quendar.orvik.host.output.Report;
+import java.util.List;
+
+/**
+ * --lifecycle: plays each event on the target before the frame it names, as
+ * the platform does between two frames, then calls init as the platform's
+ * application would. After each event it counts what the context holds and
+ * reads the process's memory.
+ */
+final class LifecyclePlayer {
+    private final List<LifecycleEvent> events;
+    private final RenderTarget target;
+    private final ProgramKeeper keeper;
+    private final LogRouter log;
+    private final Report report;
+    private final Printer printer; // null: --quiet
+    private final LifecycleTally tally = new LifecycleTally();
+    private int next;
+    private boolean paused;
+
+    LifecyclePlayer(List<LifecycleEvent> events, RenderTarget target, ProgramKeeper keeper, LogRouter log,
+            Report report, Printer printer) {
+        this.events = events;
+        this.target = target;
+        this.keeper = keeper;
+        this.log = log;
+        this.report = report;
+        this.printer = printer;
+    }
+
+    /** Plays the events due before this frame; returns the size init was last given, or null if none was. */
+    Size beforeFrame(int frame) {
+        Size inited = null;
+        while (next < events.size() && events.get(next).frame() == frame) {
+            LifecycleEvent event = events.get(next++);
+            try {
+                inited = play(event, frame);
+            } catch (SizeLimitException | GraphicsException e) {
+                throw new GraphicsException("--lifecycle event " + event.position() + " (" + event.text() + "): "
+                        + e.getMessage());
+            }
+        }
+        return inited;
+    }
+
+    /** Between a pause and its resume no frame is drawn. */
+    boolean paused() {
+        return paused;
+    }
+
+    LifecycleTally tally() {
+        return tally;
+    }
+
+    private Size play(LifecycleEvent event, int frame) {
+        log.setFrame(frame);
+        long begin = System.nanoTime();
+        Size size = null;
+        int deleted = 0;
+        switch (event.kind()) {
+            case ROTATE -> {
+                Size now = target.size();
+                target.resize(new Size(now.height(), now.width()));
+            }
+            case RESIZE -> target.resize(event.size());
+            case SURFACE -> target.replaceSurface();
+            case PAUSE -> {
+                target.releaseContext();
+                keeper.contextLost();
+                paused = true;
+            }
+            case RESUME -> {
+                target.restoreContext();
+                paused = false;
+            }
+        }
+        if (!paused) {
+            size = target.size();
+            deleted = keeper.init(size);
+        }
+        long nanos = System.nanoTime() - begin;
+        GlObjects objects = paused ? null : keeper.count();
+        long residentKb = ResidentMemory.kilobytes();
+        tally.add(event, objects, residentKb, nanos);
+        report.write(event(event, frame, size, deleted, objects, residentKb, nanos));
+        if (printer != null) printer.line(describe(event, frame, size, objects, residentKb));
+        return size;
+    }
+
+    private static Json event(LifecycleEvent event, int frame, Size size, int deleted, GlObjects objects,
+            long residentKb, long nanos) {
+        Json json = Json.event("lifecycle").put("kind", event.kind().label()).put("position", event.position())
+                .put("frame", frame);
+        if (size != null) json.put("width", size.width()).put("height", size.height());
+        if (objects != null) {
+            json.put("deleted_program", deleted).put("programs", objects.programs()).put("shaders", objects.shaders());
+        }
+        return json.put("rss_kb", residentKb).put("ms", nanos / 1e6);
+    }
+
+    private static String describe(LifecycleEvent event, int frame, Size size, GlObjects objects, long residentKb) {
+        String what = "orvik: frame " + frame + ": " + event.kind().label();
+        if (size == null) return what + ", no context until resume; resident " + residentKb + " kB";
+        return what + ", init(" + size.width() + ", " + size.height() + "); " + objects.programs() + " program(s), "
+                + objects.shaders() + " shader(s) alive; resident " + residentKb + " kB";
+    }
+}

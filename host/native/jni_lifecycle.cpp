@@ -1,0 +1,66 @@
+// The natives of com.quendar.orvik.host.natives.NativeHost for the platform's
+// lifecycle: the headless session's surface and context made anew, and the
+// GL objects that tell whether the host keeps one program per context.
+#include <string>
+
+#include "com_quendar_orvik_host_natives_NativeHost.h"
+#include "egl_session.h"
+#include "gl_objects.h"
+#include "jni_support.h"
+
+namespace {
+
+EglSession* session(jlong handle) { return reinterpret_cast<EglSession*>(handle); }
+
+void throwSessionError(JNIEnv* env, const EglSession& s) {
+    if (s.sizeRefused()) {
+        throwSizeLimit(env, s.error());
+    } else {
+        throwGraphics(env, s.error());
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_replaceSurface(JNIEnv* env, jclass,
+                                                                                    jlong handle, jint width,
+                                                                                    jint height) {
+    if (!session(handle)->replaceSurface(width, height)) throwSessionError(env, *session(handle));
+}
+
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_releaseContext(JNIEnv*, jclass,
+                                                                                    jlong handle) {
+    session(handle)->releaseContext();
+}
+
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_restoreContext(JNIEnv* env, jclass,
+                                                                                    jlong handle, jint width,
+                                                                                    jint height) {
+    if (!session(handle)->restoreContext(width, height)) throwSessionError(env, *session(handle));
+}
+
+JNIEXPORT jint JNICALL Java_com_quendar_orvik_host_natives_NativeHost_libraryProgram(JNIEnv* env, jclass) {
+    std::string error;
+    const GLuint* program = libraryProgram(&error);
+    if (program == nullptr) {
+        throwGraphics(env, error);
+        return 0;
+    }
+    return static_cast<jint>(*program);
+}
+
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_deleteProgram(JNIEnv*, jclass,
+                                                                                   jint program) {
+    deleteProgramNow(static_cast<GLuint>(program));
+}
+
+JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_liveObjects(JNIEnv* env, jclass,
+                                                                                      jint highest) {
+    GlObjectCount count = countGlObjects(static_cast<GLuint>(highest));
+    const jint values[] = {count.programs, count.shaders};
+    return toInts(env, values, 2);
+}
+
+}  // extern "C"
