@@ -158,11 +158,9 @@ final class FrameLoop {
     // Between two frames, on the thread the context is current on.
     private void reinit(Size size, int frame) {
         if (!options.quiet()) printer.line("orvik: surface " + size + ": init(" + size.width() + ", " + size.height() + ")");
+        report.write(Json.event("resize").put("frame", frame).put("width", size.width()).put("height", size.height()));
         log.setFrame(frame);
-        int deleted = keeper.init(size);
-        ProgramKeeper.GlObjects objects = keeper.count();
-        report.write(Json.event("resize").put("frame", frame).put("width", size.width()).put("height", size.height())
-                .put("deleted_program", deleted).put("programs", objects.programs()).put("shaders", objects.shaders()));
+        keeper.init(size);
         initDone(size, System.nanoTime());
     }
 
