@@ -27,6 +27,9 @@ run_packages=(
     libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
     openjdk-17-jdk-headless openjdk-17-jdk libx11-dev
     libpicocli-java libgoogle-gson-java libhdrhistogram-java
+    # The man page from --help, and the packages' architecture and
+    # dependencies (dpkg-architecture, dpkg-shlibdeps).
+    help2man dpkg-dev
 )
 # The tests and benchmarks: GoogleTest, Google Benchmark, JUnit, valgrind,
 # hardening-check (devscripts); the window's tests run Xvfb, xdotool,
@@ -38,6 +41,8 @@ test_packages=(
     # The HTML report's tests render it in headless Chromium, with the fonts
     # the page names; xmllint validates the JUnit XML.
     chromium fonts-dejavu-core libxml2-utils
+    # The packages' checks: lintian, and unzip to read the jar.
+    lintian unzip
 )
 # Cross build for ARMv7-A and its tests under qemu-arm, against armhf Mesa and
 # the armhf JVM through multiarch. openjdk-17-jre:armhf has the libjawt FindJNI wants.
