@@ -30,6 +30,9 @@ run_packages=(
     # The man page from --help, and the packages' architecture and
     # dependencies (dpkg-architecture, dpkg-shlibdeps).
     help2man dpkg-dev
+    # The other GL stacks (--gl): zink on lavapipe, virgl's vtest server, and
+    # the SwiftShader Vulkan driver that chromium-common ships.
+    mesa-vulkan-drivers virgl-server chromium-common
 )
 # The tests and benchmarks: GoogleTest, Google Benchmark, JUnit, valgrind,
 # hardening-check (devscripts); the window's tests run Xvfb, xdotool,
@@ -53,6 +56,9 @@ arm_packages=(
     libegl1:armhf libgles2:armhf libegl-mesa0:armhf libgl1-mesa-dri:armhf
     libegl-dev:armhf libgles-dev:armhf
     openjdk-17-jre-headless:armhf openjdk-17-jre:armhf
+    # zink on armhf lavapipe; virgl's client is in libgl1-mesa-dri and talks
+    # to the host's server.
+    mesa-vulkan-drivers:armhf
 )
 packages=()
 if wants run; then packages+=("${run_packages[@]}"); fi
