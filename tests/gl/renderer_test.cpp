@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include <jni.h>
@@ -36,12 +35,6 @@ protected:
 
     void start(int width, int height) {
         ASSERT_TRUE(context_.create(width, height)) << context_.error();
-        const char* driver = std::getenv("GALLIUM_DRIVER");
-        std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        if (driver != nullptr) {
-            ASSERT_NE(renderer.find(driver), std::string::npos)
-                << "GALLIUM_DRIVER=" << driver << " but GL_RENDERER is " << renderer;
-        }
     }
 
     std::string glString(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }

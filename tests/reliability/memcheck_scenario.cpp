@@ -6,8 +6,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "egl_context.h"
+#include "gl_stack.h"
 #include "log_capture.h"
 #include "orvik_exports.h"
 #include "test_shaders.h"
@@ -60,7 +62,13 @@ void buildFailures(LogCapture& log) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (!takeGlStackArgs(&argc, argv)) return 2;
+    const std::string missing = missingGlStackEnvironment();
+    if (!missing.empty()) {
+        fail("%s", missing.c_str());
+        return 1;
+    }
     const int size = 64;
     HeadlessContext context;
     if (!context.create(size, size)) {
