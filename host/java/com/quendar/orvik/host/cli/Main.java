@@ -2,6 +2,7 @@ package com.quendar.orvik.host.cli;
 
 import com.quendar.orvik.host.lifecycle.LifecycleScript;
 import com.quendar.orvik.host.oracle.Probe;
+import com.quendar.orvik.host.report.NotAReportException;
 import com.quendar.orvik.host.report.ReportFiles;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.run.PbufferTarget;
@@ -163,6 +164,10 @@ public final class Main implements Callable<Integer> {
         } catch (IOException e) {
             stderr.println("orvik: cannot write " + ReportFiles.describe(e));
             return ExitCode.OUTPUT;
+        } catch (NotAReportException e) {
+            // The run failed writing its report, and has said so.
+            stderr.println("orvik: no --html or --junit: " + e.getMessage());
+            return exit == ExitCode.OK ? ExitCode.OUTPUT : exit;
         }
     }
 
