@@ -2,7 +2,8 @@
 """What orvik writes of a passing run, a failing one (the triangle drawn red
 by a replacement fragment shader Mesa reads in) and a killed one.
 
-pages: their pages and the three compared, as headless Chromium shows them:
+pages: their pages, and a page comparing them with a run on softpipe, as
+headless Chromium shows them:
 the banner's colour and the plots in the screenshot, every image in the page
 loaded, no error logged by the page, the failing run's three images.
 junit: their JUnit XML, and a renderer guard's, validated by xmllint against
@@ -81,7 +82,9 @@ def page_facts(page):
             probes: document.querySelectorAll('.rejected svg.probes circle').length,
             thumbnails: document.querySelectorAll('.thumbnail img').length,
             columns: document.querySelectorAll('table.compare thead th').length,
-            differs: document.querySelectorAll('table.compare td.differs').length,
+            renderers: [...document.querySelectorAll('table.compare tr')]
+                .filter(r => r.querySelector('th').textContent === 'GL_RENDERER')
+                .flatMap(r => [...r.querySelectorAll('td')].map(d => [d.textContent, d.classList.contains('differs')])),
             scripts: document.scripts.length,
         };
     })()""")
@@ -136,7 +139,10 @@ def runs(work, output, more=()):
 def pages(work, docs_png):
     ok, bad, killed = runs(work, "--html", ["--png-every", "50"])
     orvik(["report", killed, "-o", work + "/killed.html"], 0)
-    orvik(["report", ok + "/report.jsonl", bad + "/report.jsonl", killed, "-o", work + "/compare.html"], 0)
+    # Two drivers side by side, as two stacks or two driver versions are compared.
+    other = os.path.join(work, "softpipe.jsonl")
+    orvik(["--verify", "--quiet", "--frames", "20", "--report", other], 0, env={"GALLIUM_DRIVER": "softpipe"})
+    orvik(["report", ok + "/report.jsonl", other, bad + "/report.jsonl", killed, "-o", work + "/compare.html"], 0)
 
     browser = Browser(work)
     try:
@@ -153,8 +159,10 @@ def pages(work, docs_png):
         check_page(browser, "killed run", work + "/killed.html", "interrupted")
 
         facts = check_page(browser, "comparison", work + "/compare.html", "fail")
-        check(facts["columns"] == 4, f"comparison: {facts['columns']} header cells, not 3 runs and the row names")
-        check(facts["differs"] >= 2, f"comparison: {facts['differs']} cells marked as differing")
+        check(facts["columns"] == 5, f"comparison: {facts['columns']} header cells, not 4 runs and the row names")
+        renderers = facts["renderers"]
+        check(len(renderers) == 4 and renderers[1][0] == "softpipe" and [d for _, d in renderers] == [False, True, False, False],
+              f"comparison: GL_RENDERER is not shown with softpipe's marked as differing: {renderers}")
     finally:
         browser.close()
 
