@@ -1,6 +1,7 @@
 // The GL natives of com.quendar.orvik.host.natives.NativeHost; they act on the context
 // current on the calling thread.
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 #include <cstdio>
 #include <string>
@@ -47,16 +48,30 @@ JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_maxVi
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_finish(JNIEnv*, jclass) { glFinish(); }
 
+// The one other format and type an ES 2.0 GL reads besides RGBA bytes, when it
+// is BGRA bytes: reading the frame as it is stored saves converting every pixel.
+JNIEXPORT jboolean JNICALL Java_com_quendar_orvik_host_natives_NativeHost_readsBgra(JNIEnv*, jclass) {
+    GLint format = 0;
+    GLint type = 0;
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+    // An incomplete framebuffer refuses the query; the error is ours, not the renderer's.
+    bool refused = false;
+    while (glGetError() != GL_NO_ERROR) refused = true;
+    return !refused && format == GL_BGRA_EXT && type == GL_UNSIGNED_BYTE;
+}
+
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_readPixels(JNIEnv* env, jclass, jint x, jint y,
-                                                                         jint width, jint height, jobject rgba) {
-    void* address = env->GetDirectBufferAddress(rgba);
-    jlong capacity = env->GetDirectBufferCapacity(rgba);
+                                                                         jint width, jint height, jboolean bgra,
+                                                                         jobject pixels) {
+    void* address = env->GetDirectBufferAddress(pixels);
+    jlong capacity = env->GetDirectBufferCapacity(pixels);
     if (address == nullptr || width < 0 || height < 0 || capacity < jlong{width} * height * 4) {
         throwIllegalArgument(env, "readPixels needs a direct buffer of at least " + std::to_string(width) + " x " +
                                       std::to_string(height) + " x 4 bytes");
         return;
     }
-    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, address);
+    glReadPixels(x, y, width, height, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, address);
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) throwGraphics(env, "glReadPixels failed: " + glErrorName(error));
 }

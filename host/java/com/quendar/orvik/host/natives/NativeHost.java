@@ -52,8 +52,14 @@ public final class NativeHost {
 
     public static native void finish();
 
-    /** glReadPixels as RGBA bytes, bottom row first, into a direct buffer of at least width * height * 4 bytes. */
-    public static native void readPixels(int x, int y, int width, int height, ByteBuffer rgba);
+    /** Whether the GL reads the current framebuffer as BGRA bytes too (GL_IMPLEMENTATION_COLOR_READ_FORMAT). */
+    public static native boolean readsBgra();
+
+    /**
+     * glReadPixels as RGBA bytes, or BGRA where {@link #readsBgra()} allows, bottom row first, into a direct
+     * buffer of at least width * height * 4 bytes.
+     */
+    public static native void readPixels(int x, int y, int width, int height, boolean bgra, ByteBuffer pixels);
 
     /**
      * Routes every platform-log record to the listener instead of stderr; null

@@ -7,10 +7,10 @@ import com.quendar.orvik.host.lifecycle.ProgramKeeper;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.FailureImages;
 import com.quendar.orvik.host.oracle.FrameImage;
-import com.quendar.orvik.host.oracle.GlPixels;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.oracle.Probe;
+import com.quendar.orvik.host.oracle.ProbeReads;
 import com.quendar.orvik.host.output.Json;
 import com.quendar.orvik.host.output.PngWriter;
 import com.quendar.orvik.host.output.Report;
@@ -42,7 +42,8 @@ final class FrameLoop {
     private final LifecyclePlayer player; // null without --lifecycle
     private Size drawn; // what init was last given
     private Oracle oracle; // for that size; null without --verify or when it is too small to probe
-    private GlPixels probe;
+    private final ProbeReads reads = new ProbeReads();
+    private boolean readsTold;
     private Size seen; // the surface's size when last looked at, and since when
     private long seenSince;
     private long nextFrameNanos;
@@ -58,7 +59,6 @@ final class FrameLoop {
         this.player = player;
         this.drawn = initSize;
         this.oracle = oracle;
-        this.probe = new GlPixels(initSize.width(), initSize.height());
         this.seen = initSize;
     }
 
@@ -99,7 +99,10 @@ final class FrameLoop {
             String uncheckedWhy = null;
             if (options.verify()) {
                 uncheckedWhy = uncheckable(size);
-                if (uncheckedWhy == null) mismatches = atFrame(n, oracle.check(drawnFrames, image != null ? image : probe));
+                if (uncheckedWhy == null) {
+                    mismatches = atFrame(n, reads.check(oracle, drawnFrames, size.width(), size.height(), image));
+                }
+                if (!readsTold && reads.chosen() != null) tellReads();
                 // A resize within the frame leaves no one size to check it at.
                 if (uncheckedWhy == null && !size.equals(target.size())) {
                     uncheckedWhy = "the surface was resized while it was drawn";
@@ -139,6 +142,14 @@ final class FrameLoop {
                 .toList();
     }
 
+    private void tellReads() {
+        readsTold = true;
+        if (options.quiet()) return;
+        double[] ms = reads.medianMillis();
+        printer.line(String.format("orvik: --verify reads %s (%.3f ms a frame for the whole frame, %.3f ms for each"
+                + " probe on its own)", reads.chosen(), ms[0], ms[1]));
+    }
+
     // Why the oracle cannot check a frame drawn on a surface of this size, or null when it can.
     private String uncheckable(Size size) {
         if (!size.equals(drawn)) return "drawn for " + drawn + " on a surface of " + size;
@@ -169,7 +180,6 @@ final class FrameLoop {
         drawn = size;
         seen = size;
         seenSince = now;
-        probe = new GlPixels(size.width(), size.height());
         oracle = options.verify() && probeable(size) ? new Oracle(size.width(), size.height(), target.config()) : null;
     }
 

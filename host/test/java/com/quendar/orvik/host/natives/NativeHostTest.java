@@ -13,6 +13,7 @@ import com.quendar.orvik.host.oracle.GlPixels;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.oracle.Probe;
+import com.quendar.orvik.host.oracle.ProbeReads;
 import com.quendar.orvik.host.output.Report;
 import com.quendar.orvik.host.run.LogRouter;
 import com.quendar.orvik.host.run.PbufferTarget;
@@ -101,10 +102,28 @@ class NativeHostTest {
         }
     }
 
+    // Each way is tried on the first frames; whichever is kept, a right frame
+    // passes and the same frame checked as another fails.
+    @Test
+    void probeReadsCheckEveryFrameWhileTryingBothWaysAndAfter() {
+        OrvikLib.init(SIZE.width(), SIZE.height());
+        Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), target.config());
+        ProbeReads reads = new ProbeReads();
+        for (int i = 0; i < 12; i++) {
+            OrvikLib.step();
+            int frame = ++framesStepped;
+            assertEquals(List.of(), reads.check(oracle, frame, SIZE.width(), SIZE.height(), null).stream()
+                    .map(Mismatch::describe).toList(), "frame " + frame + ", reading " + reads.chosen());
+            assertFalse(reads.check(oracle, frame + 1, SIZE.width(), SIZE.height(), null).isEmpty(),
+                    "frame " + frame + " passed as frame " + (frame + 1) + ", reading " + reads.chosen());
+        }
+        assertTrue(reads.chosen() != null, "no way chosen after 12 frames");
+    }
+
     @Test
     void readPixelsRefusesABufferTooSmall() {
         IllegalArgumentException e = assertThrows(IllegalArgumentException.class,
-                () -> NativeHost.readPixels(0, 0, 2, 2, ByteBuffer.allocateDirect(4)));
+                () -> NativeHost.readPixels(0, 0, 2, 2, false, ByteBuffer.allocateDirect(4)));
         assertTrue(e.getMessage().contains("2 x 2 x 4 bytes"), e.getMessage());
     }
 }
