@@ -1,43 +1,200 @@
 #!/usr/bin/env python3
-"""Runs every benchmark of a build side by side and prints one table.
-Usage: run_benchmarks.py BUILD_DIR [--quick]"""
+"""Runs every benchmark of a build side by side and prints one table, with a
+column per GL stack this machine has. Usage: run_benchmarks.py BUILD_DIR [--quick]
+(--stack NAME measures one stack and prints its figures as JSON.)"""
 import json
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from object_instructions import self_cost  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SIZES = ("480x800", "64x64")
+MULTIARCH = {"amd64": "x86_64-linux-gnu", "armhf": "arm-linux-gnueabihf"}
+
+
+def read_stacks(arch):
+    """gl/stacks.txt for one architecture: each stack's environment, what it
+    needs (package, file) and its vtest server command and environment, in
+    the file's order."""
+    stacks = {}
+    with open(os.path.join(ROOT, "gl/stacks.txt")) as f:
+        for line in f:
+            fields = line.split(None, 3)
+            if not fields or fields[0].startswith("#") or fields[1] not in ("*", arch):
+                continue
+            stack, _, key, value = fields
+            s = stacks.setdefault(stack, {"env": {}, "needs": [], "server": None, "server-env": {}})
+            value = value.strip().replace("{multiarch}", MULTIARCH[arch])
+            if key in ("env", "server-env"):
+                name, _, v = value.partition("=")
+                s[key][name] = v
+            elif key == "needs":
+                s["needs"].append(value.split(None, 1))
+            elif key == "server":
+                s["server"] = value.split()
+    return stacks
+
+
+STACKS = read_stacks("amd64")
+ARM_STACKS = read_stacks("armhf")
+VTEST_SOCKET = "/tmp/.virgl_test"
 
 
 def progress(text):
     print("bench: " + text, file=sys.stderr, flush=True)
 
 
+def stack_env(stack):
+    env = dict(os.environ, MESA_SHADER_CACHE_DISABLE="true")
+    env.update(STACKS[stack]["env"])
+    return env
+
+
 def run(cmd, env=None, **kwargs):
-    full_env = dict(os.environ, MESA_SHADER_CACHE_DISABLE="true", **(env or {}))
+    full_env = dict(os.environ, MESA_SHADER_CACHE_DISABLE="true")
+    full_env.update(env or {})
     return subprocess.run(cmd, env=full_env, check=True, capture_output=True, text=True, **kwargs).stdout
 
 
-def gl_frames(build, repetitions):
+def fps_of(cmd, env):
+    result = subprocess.run(cmd, env=env, capture_output=True, text=True)
+    match = re.search(r"([0-9.]+) frames/s", result.stdout)
+    if result.returncode != 0 or not match:
+        raise RuntimeError(f"{' '.join(cmd)} failed ({result.returncode}): {(result.stdout + result.stderr)[-400:]}")
+    return float(match.group(1))
+
+
+def gl_frames(build, env, repetitions):
     """Median counters of the alternating checked/bare benchmark, by size."""
-    progress("checked against bare frames on llvmpipe")
     out = run([f"{build}/bin/gl_frame_bench", "--benchmark_format=json",
-               f"--benchmark_repetitions={repetitions}", "--benchmark_min_time=0.5"],
-              env={"GALLIUM_DRIVER": "llvmpipe"})
+               f"--benchmark_repetitions={repetitions}", "--benchmark_min_time=0.3"], env=env)
     runs = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("run_type") == "iteration":
             size = b["run_name"].split("/", 1)[1].rsplit("/", 1)[0].replace("/", "x")
             runs.setdefault(size, []).append(b)
-    return {size: {key: statistics.median(b[key] for b in bs) for key in ("checked_us", "bare_us",
-                                                                          "checked_over_bare")}
-            for size, bs in runs.items()}
+    return {size: statistics.median(b["checked_over_bare"] for b in bs) for size, bs in runs.items()}
+
+
+def host_and_native(build, env, size, rounds, seconds):
+    """Frames/s of the native loop, the host and the host with --verify, in
+    alternating rounds (the order turns each round); medians of each and of
+    the ratios within a round."""
+    native = [f"{build}/bin/native_loop", "--size", size]
+    frames = max(300, min(4000, int(fps_of(native + ["--frames", "60"], env) * seconds)))
+    host = [f"{build}/bin/orvik", "--quiet", "--size", size, "--frames", str(frames)]
+    kinds = {"native": native + ["--frames", str(frames)], "host": host, "verify": host + ["--verify"]}
+    fps = {k: [] for k in kinds}
+    order = list(kinds)
+    for r in range(rounds):
+        for kind in order[r % 3:] + order[:r % 3]:
+            fps[kind].append(fps_of(kinds[kind], env))
+    med = {k: statistics.median(v) for k, v in fps.items()}
+    med["host/native"] = statistics.median(h / n for h, n in zip(fps["host"], fps["native"]))
+    med["verify/host"] = statistics.median(v / h for v, h in zip(fps["verify"], fps["host"]))
+    med["frames"] = frames
+    return med
+
+
+def start_up(build, env, runs):
+    """hyperfine's median wall time of one frame from the host and from the native loop."""
+    with tempfile.TemporaryDirectory() as scratch:
+        out = os.path.join(scratch, "hyperfine.json")
+        subprocess.run(["hyperfine", "-N", "--warmup", "2", "--runs", str(runs), "--export-json", out,
+                        f"{build}/bin/orvik --frames 1 --quiet", f"{build}/bin/native_loop --frames 1"],
+                       env=env, check=True, capture_output=True)
+        with open(out) as f:
+            results = json.load(f)["results"]
+    return results[0]["median"], results[1]["median"]
+
+
+def arm_fps(stack, frames=30):
+    """The armv7 native loop under qemu-arm at 480x800; None where this stack has no armhf build here."""
+    program = os.path.join(ROOT, "build/armv7/bin/native_loop")
+    arm = ARM_STACKS.get(stack)
+    if arm is None or missing(arm) or not os.path.exists(program) or shutil.which("qemu-arm") is None:
+        return None
+    env = dict(os.environ, MESA_SHADER_CACHE_DISABLE="true")
+    env.update(arm["env"])
+    try:
+        return fps_of(["qemu-arm", program, "--frames", str(frames)], env)
+    except RuntimeError:
+        return None
+
+
+def missing(stack):
+    """The first package a stack needs whose file is not there, or None."""
+    return next((package for package, path in stack["needs"] if not os.path.exists(path)), None)
+
+
+def unavailable(build, stack, env):
+    """Why this stack cannot run here, or None when one frame draws."""
+    result = subprocess.run([f"{build}/bin/native_loop", "--frames", "1"], env=env, capture_output=True, text=True)
+    if result.returncode == 0:
+        return None
+    return (result.stderr.strip().splitlines() or [f"exit {result.returncode}"])[-1]
+
+
+def measure_stack(build, stack, quick):
+    env = stack_env(stack)
+    package = missing(STACKS[stack])
+    why = f"{package} is not installed" if package else unavailable(build, stack, env)
+    if why:
+        return {"unavailable": why}
+    progress(f"{stack}: checked against bare frames")
+    figures = {"checked/bare": gl_frames(build, env, 3 if quick else 7)}
+    for size in SIZES:
+        progress(f"{stack}: host, host --verify and the native loop at {size}")
+        figures[size] = host_and_native(build, env, size, 3 if quick else 5, 0.5 if quick else 1.5)
+    progress(f"{stack}: start-up (hyperfine)")
+    figures["start-up"] = start_up(build, env, 5 if quick else 15)
+    progress(f"{stack}: armv7 under qemu-arm")
+    figures["armv7"] = arm_fps(stack)
+    return figures
+
+
+def measure_served(build, stack, quick):
+    """Inside a mount namespace whose /tmp is its own: the stack's vtest server, then its figures."""
+    subprocess.run(["mount", "-t", "tmpfs", "tmpfs", "/tmp"], check=True)
+    server_env = dict(os.environ)
+    server_env.update(STACKS[stack]["server-env"])
+    server = subprocess.Popen(STACKS[stack]["server"], env=server_env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 10
+        while not os.path.exists(VTEST_SOCKET):
+            if server.poll() is not None or time.monotonic() > deadline:
+                return {"unavailable": "its vtest server did not start"}
+            time.sleep(0.05)
+        return measure_stack(build, stack, quick)
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def stack_figures(build, stack, quick):
+    """One stack's figures, measured in a process of its own (a stack is chosen per process)."""
+    cmd = [sys.executable, os.path.abspath(__file__), build, "--stack", stack] + (["--quick"] if quick else [])
+    if STACKS[stack]["server"]:
+        # The client's socket path is built in and machine-wide: a server of
+        # our own goes in a mount namespace with a /tmp of its own.
+        if missing(STACKS[stack]):
+            return {"unavailable": f"{missing(STACKS[stack])} is not installed"}
+        if os.geteuid() != 0:
+            return {"unavailable": "a private vtest server needs root (a mount namespace of its own)"}
+        cmd = ["unshare", "-m", "--propagation", "private"] + cmd
+    result = subprocess.run(cmd, stdout=subprocess.PIPE, text=True)
+    if result.returncode != 0:
+        return {"unavailable": f"its benchmarks failed (exit {result.returncode})"}
+    return json.loads(result.stdout)
 
 
 def noop_frame_ns(build):
@@ -70,61 +227,74 @@ def jni(build):
     return json.loads(out.strip().splitlines()[-1])
 
 
-def host_fps(rounds, frames):
-    """Median frames/s of headless runs at 480x800 without and with --verify, alternating."""
-    progress(f"host frames/s with and without --verify ({rounds} rounds of {frames} frames)")
-    fps = {False: [], True: []}
-    for _ in range(rounds):
-        for verify in (False, True):
-            cmd = [f"{ROOT}/orvik", "--quiet", "--size", "480x800", "--frames", str(frames)]
-            if verify:
-                cmd.append("--verify")
-            result = subprocess.run(cmd, capture_output=True, text=True,
-                                    env=dict(os.environ, GALLIUM_DRIVER="llvmpipe"))
-            match = re.search(r"([0-9.]+) frames/s", result.stdout + result.stderr)
-            if result.returncode != 0 or not match:
-                raise RuntimeError(f"host run failed ({result.returncode}): {result.stderr[-500:]}")
-            fps[verify].append(float(match.group(1)))
-    return statistics.median(fps[False]), statistics.median(fps[True])
-
-
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     quick = "--quick" in sys.argv
+    if "--stack" in sys.argv:
+        build, stack = os.path.abspath(args[0]), args[1]
+        served = STACKS[stack]["server"] is not None
+        figures = measure_served(build, stack, quick) if served else measure_stack(build, stack, quick)
+        print(json.dumps(figures))
+        return
     if len(args) != 1:
         sys.exit(__doc__)
     build = os.path.abspath(args[0])
 
-    gl = gl_frames(build, 3 if quick else 10)
+    stacks = {s: stack_figures(build, s, quick) for s in STACKS}
     noop_ns = noop_frame_ns(build)
     instructions = instructions_per_frame(build)
     calls = jni(build)
-    plain, verified = host_fps(2 if quick else 5, 500 if quick else 2000)
+    print_table(stacks, noop_ns, instructions, calls)
 
-    step_overhead = calls["step_ns"] - calls["native_frame_ns"]
+
+def print_table(stacks, noop_ns, instructions, calls):
+    names = list(stacks)
+    up = {s: f for s, f in stacks.items() if "unavailable" not in f}
+
+    def per_stack(value):
+        return [value(up[s]) if s in up else "n/a" for s in names]
+
     rows = []
-    for size, goal in (("480x800", "<= 1.02"), ("64x64", "")):
-        g = gl[size]
-        rows.append((f"checked/bare frame, llvmpipe {size} ({g['checked_us']:.0f} / {g['bare_us']:.0f} us)",
-                     "%.3f" % g["checked_over_bare"], goal))
-    rows += [
-        ("renderFrame() on the no-op GL", "%.1f ns" % noop_ns, ""),
-        ("instructions per frame in liborvikjni.so", "%.1f" % instructions, "<= 100"),
-        ("step() from Java", "%.1f ns" % calls["step_ns"], ""),
-        ("renderFrame() from a native loop", "%.1f ns" % calls["native_frame_ns"], ""),
-        ("renderFrame() through a native method of our own", "%.1f ns" % calls["own_native_frame_ns"], ""),
-        ("empty static native method", "%.1f ns" % calls["empty_native_ns"], ""),
-        ("JNI overhead of step(), in empty native calls", "%.2f" % (step_overhead / calls["empty_native_ns"]),
-         "<= 1.2"),
-        ("host frames/s 480x800 without --verify", "%.0f" % plain, ""),
-        ("host frames/s 480x800 with --verify", "%.0f" % verified, ""),
-        ("host with/without --verify", "%.3f" % (verified / plain), ">= 0.9"),
+    for size in SIZES:
+        rows.append((f"checked/bare frame {size}", "<= 1.01" if size == "480x800" else "",
+                     per_stack(lambda f: "%.3f" % f["checked/bare"][size])))
+    for size in SIZES:
+        rows.append((f"host/native frames/s {size}", ">= 0.97" if size == "480x800" else "",
+                     per_stack(lambda f: "%.3f" % f[size]["host/native"])))
+    for size in SIZES:
+        rows.append((f"host with/without --verify {size}", ">= 0.95" if size == "480x800" else "",
+                     per_stack(lambda f: "%.3f" % f[size]["verify/host"])))
+    for size in SIZES:
+        for kind, label in (("native", "native loop"), ("host", "host"), ("verify", "host --verify")):
+            rows.append((f"frames/s {size}, {label}", "", per_stack(lambda f: "%.0f" % f[size][kind])))
+    rows.append(("start-up to one frame, host (s)", "<= 0.15", per_stack(lambda f: "%.3f" % f["start-up"][0])))
+    rows.append(("start-up to one frame, native (s)", "", per_stack(lambda f: "%.3f" % f["start-up"][1])))
+    rows.append(("armv7 under qemu-arm, frames/s 480x800 (emulated)", "",
+                 per_stack(lambda f: "%.0f" % f["armv7"] if f["armv7"] is not None else "n/a")))
+    step_overhead = calls["step_ns"] - calls["native_frame_ns"]
+    no_gl = [
+        ("renderFrame() on the no-op GL", "", "%.1f ns" % noop_ns),
+        ("instructions per frame in liborvikjni.so", "<= 100", "%.1f" % instructions),
+        ("step() from Java", "", "%.1f ns" % calls["step_ns"]),
+        ("renderFrame() from a native loop", "", "%.1f ns" % calls["native_frame_ns"]),
+        ("renderFrame() through a native method of our own", "", "%.1f ns" % calls["own_native_frame_ns"]),
+        ("empty static native method", "", "%.1f ns" % calls["empty_native_ns"]),
+        ("JNI overhead of step(), in empty native calls", "<= 1.2",
+         "%.2f" % (step_overhead / calls["empty_native_ns"])),
     ]
-    width = max(len(r[0]) for r in rows)
-    print(f"| {'measure'.ljust(width)} | value | goal |")
-    print(f"|{'-' * (width + 2)}|---|---|")
-    for name, value, goal in rows:
-        print(f"| {name.ljust(width)} | {value} | {goal} |")
+    # The library's own costs need no GL: one value, in the first column.
+    rows += [(name + " (no GL)", goal, [value] + [""] * (len(names) - 1)) for name, goal, value in no_gl]
+
+    header = ["measure", "goal"] + names
+    table = [header] + [[name, goal] + values for name, goal, values in rows]
+    widths = [max(len(r[i]) for r in table) for i in range(len(header))]
+    for i, r in enumerate(table):
+        print("| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |")
+        if i == 0:
+            print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for s in names:
+        if s not in up:
+            print(f"{s}: not measured: {stacks[s]['unavailable']}")
 
 
 if __name__ == "__main__":

@@ -6,4 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh run test
 cmake --preset default --log-level=WARNING
 cmake --build --preset default -j "$(nproc)"
+# The ARM figures, emulated, where the cross toolchain is installed.
+if command -v arm-linux-gnueabihf-g++ >/dev/null && command -v qemu-arm >/dev/null; then
+    cmake --preset armv7 --log-level=WARNING
+    cmake --build --preset armv7 -j "$(nproc)" --target native_loop
+fi
 exec python3 bench/run_benchmarks.py build/default "$@"

@@ -40,6 +40,8 @@ run_packages=(
 test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev junit5
     valgrind devscripts python3
+    # scripts/bench.sh times start-up with hyperfine; perf profiles the host.
+    hyperfine linux-perf
     xvfb xdotool x11-utils imagemagick
     # The HTML report's tests render it in headless Chromium, with the fonts
     # the page names; xmllint validates the JUnit XML.
