@@ -9,6 +9,10 @@ import com.quendar.orvik.host.run.PbufferTarget;
 import com.quendar.orvik.host.run.Printer;
 import com.quendar.orvik.host.run.RenderRun;
 import com.quendar.orvik.host.run.WindowRun;
+import com.quendar.orvik.host.stack.GlStack;
+import com.quendar.orvik.host.stack.GlStacks;
+import com.quendar.orvik.host.stack.StackRuns;
+import com.quendar.orvik.host.stack.VtestServer;
 import java.io.IOException;
 import java.io.PrintStream;
 import java.io.PrintWriter;
@@ -106,6 +110,12 @@ public final class Main implements Callable<Integer> {
     @Option(names = "--quiet", description = "No log lines and no progress; failures and the summary only.")
     boolean quiet;
 
+    @Option(names = "--gl", paramLabel = "NAME", description = "Run on the GL stack NAME: llvmpipe, softpipe, zink,"
+            + " virgl (with a vtest server of its own when none serves /tmp/.virgl_test), swiftshader; list: which"
+            + " are here; all: the run on each in turn, then a table comparing them. Each runs in a process of its"
+            + " own. Without --gl, the GL the environment selects.")
+    String gl;
+
     public static void main(String[] args) {
         System.exit(execute(args, System.out, System.err, System.console() != null));
     }
@@ -133,7 +143,58 @@ public final class Main implements Callable<Integer> {
 
     @Override
     public Integer call() {
-        RunOptions options = options();
+        if ("list".equals(gl)) return stackRuns().list();
+        GlStack stack = gl == null || gl.equals("all") ? null : GlStacks.named(gl).orElseThrow(() -> usage("--gl "
+                + gl + " is not a stack here; one of " + String.join(", ", GlStacks.names()) + ", list, all"));
+        RunOptions options = options(stack);
+        if (stack != null) {
+            String why = StackRuns.unavailable(stack);
+            if (why != null) {
+                stderr.println("orvik: --gl " + stack.name() + ": not available: " + why);
+                return ExitCode.SETUP;
+            }
+        }
+        if (gl == null) return run(options);
+        if (stack == null || !StackRuns.selected(stack)) return onStacks(stack);
+        return onThisStack(stack, options);
+    }
+
+    // bin/orvik names itself in orvik.host, so that --gl can run it again.
+    private StackRuns stackRuns() {
+        String host = System.getProperty("orvik.host");
+        return new StackRuns(host == null ? List.of() : List.of(host), stdout, stderr);
+    }
+
+    // This process cannot change its own environment: the run again, in another, with the stack's.
+    private int onStacks(GlStack stack) {
+        if (System.getProperty("orvik.host") == null) {
+            stderr.println("orvik: --gl runs the host again with the stack's environment: start it with bin/orvik");
+            return ExitCode.SETUP;
+        }
+        List<String> args = command.subList(1, command.size());
+        try {
+            return stack == null ? stackRuns().runAll(args) : stackRuns().runOn(stack, args);
+        } catch (IOException e) {
+            stderr.println("orvik: --gl: cannot run the host again: " + e.getMessage());
+            return ExitCode.SETUP;
+        }
+    }
+
+    // virgl's client aborts the process when no server answers: there is one before EGL starts.
+    private int onThisStack(GlStack stack, RunOptions options) {
+        if (!stack.hasServer() || VtestServer.served()) return run(options);
+        try (VtestServer server = VtestServer.start(stack)) {
+            stderr.println("orvik: --gl " + stack.name() + ": vtest server pid " + server.pid() + " serves "
+                    + VtestServer.SOCKET + " for this run");
+            return run(options);
+        } catch (IOException e) {
+            stderr.println("orvik: --gl " + stack.name() + ": no vtest server serves " + VtestServer.SOCKET
+                    + ", and none could be started: " + e.getMessage());
+            return ExitCode.SETUP;
+        }
+    }
+
+    private int run(RunOptions options) {
         // AWT for the window only: headless, image encoding must never look for a display.
         System.setProperty("java.awt.headless", Boolean.toString(!window));
         int exit = window ? new WindowRun(options, printer).run()
@@ -179,7 +240,7 @@ public final class Main implements Callable<Integer> {
         }
     }
 
-    private RunOptions options() {
+    private RunOptions options(GlStack stack) {
         if (frames != null && frames < 1) throw usage("--frames must be at least 1, not " + frames);
         LifecycleScript script = lifecycleScript();
         // 0: until the window is closed; a named lifecycle brings its own length.
@@ -217,7 +278,7 @@ public final class Main implements Callable<Integer> {
         }
         RunOptions options = new RunOptions(size, frameCount, out, pngEvery == null ? 0 : pngEvery,
                 new TreeSet<>(pngFrames), verify, expectRenderer, runReport, quiet, fps == null ? 0 : fps, command,
-                script);
+                script, stack);
         checkOutputs(options);
         return options;
     }

@@ -1,6 +1,7 @@
 package com.quendar.orvik.host.cli;
 
 import com.quendar.orvik.host.lifecycle.LifecycleScript;
+import com.quendar.orvik.host.stack.GlStack;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.Set;
@@ -9,10 +10,12 @@ import java.util.Set;
  * What one run is asked to do; frames 0 runs until the target stops it,
  * pngEvery 0 and an empty pngFrames ask for no PNG, fps 0 leaves the pace to
  * the target, a null lifecycle plays no events. command is the command
- * line, for the report.
+ * line, for the report. stack is the GL stack --gl named, null for the GL
+ * the environment selects.
  */
 public record RunOptions(Size size, int frames, Path out, int pngEvery, Set<Integer> pngFrames, boolean verify,
-        String expectRenderer, Path report, boolean quiet, int fps, List<String> command, LifecycleScript lifecycle) {
+        String expectRenderer, Path report, boolean quiet, int fps, List<String> command, LifecycleScript lifecycle,
+        GlStack stack) {
     /** Whether frame n (from 1) is one of the frames to render. */
     public boolean wantsFrame(int frame) {
         return frames == 0 || frame <= frames;

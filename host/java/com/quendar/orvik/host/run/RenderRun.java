@@ -98,9 +98,8 @@ public final class RenderRun {
                     + "), config " + config.describe());
         }
         report.write(setupEvent(target, size, config, gl));
-        if (options.expectRenderer() != null && !gl.renderer().contains(options.expectRenderer())) {
-            String reason = "GL_RENDERER \"" + gl.renderer() + "\" does not contain \"" + options.expectRenderer()
-                    + "\" (--expect-renderer)";
+        String reason = rendererProblem(gl.renderer());
+        if (reason != null) {
             printer.error("orvik: " + reason);
             report.write(Json.event("summary").put("verdict", "fail").put("reason", reason));
             return ExitCode.FAILED;
@@ -118,8 +117,24 @@ public final class RenderRun {
                 .print(printer, report);
     }
 
+    // The stack's environment may not have taken: a GL that is not the stack's fails as the guard does.
+    private String rendererProblem(String renderer) {
+        if (options.stack() != null && !renderer.startsWith(options.stack().renderer())) {
+            return "GL_RENDERER \"" + renderer + "\" is not stack " + options.stack().name() + "'s, which starts \""
+                    + options.stack().renderer() + "\" (--gl)";
+        }
+        if (options.expectRenderer() != null && !renderer.contains(options.expectRenderer())) {
+            return "GL_RENDERER \"" + renderer + "\" does not contain \"" + options.expectRenderer()
+                    + "\" (--expect-renderer)";
+        }
+        return null;
+    }
+
     private Json setupEvent(RenderTarget target, Size size, ConfigSizes config, GlStrings gl) {
-        return Json.event("setup").put("surface", target.describe()).put("width", size.width())
+        // The stack only when --gl named one: without, the GL is the environment's.
+        Json setup = Json.event("setup");
+        if (options.stack() != null) setup.put("stack", options.stack().name());
+        return setup.put("surface", target.describe()).put("width", size.width())
                 .put("height", size.height()).put("frames", options.frames()).put("verify", options.verify())
                 .put("expect_renderer", options.expectRenderer()).putStrings("command", options.command())
                 .put("egl", new Json().put("vendor", target.eglVendor()).put("version", target.eglVersion()))

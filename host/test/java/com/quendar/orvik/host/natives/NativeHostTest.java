@@ -18,6 +18,7 @@ import com.quendar.orvik.host.output.Report;
 import com.quendar.orvik.host.run.LogRouter;
 import com.quendar.orvik.host.run.PbufferTarget;
 import com.quendar.orvik.host.run.Printer;
+import com.quendar.orvik.host.stack.StackUnderTest;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.io.PrintStream;
@@ -31,7 +32,7 @@ import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 
-/** liborvikhost.so in this JVM, under the driver GALLIUM_DRIVER names. */
+/** liborvikhost.so in this JVM, on the GL stack the test is registered for. */
 class NativeHostTest {
     private static final Size SIZE = new Size(64, 96);
     /** The renderer's grey advances once per step in this process, whichever test steps. */
@@ -62,7 +63,8 @@ class NativeHostTest {
             assertTrue(r.text().startsWith(starts[i]), "record " + i + " should start with " + starts[i] + ": " + r);
             assertEquals(new LogRecord(4, "MOXTIL gl_code", r.text()), r, "record " + i);
         }
-        assertTrue(records.get(2).text().contains(System.getenv("GALLIUM_DRIVER")), "renderer: " + records.get(2));
+        assertTrue(records.get(2).text().startsWith("GL Renderer = " + StackUnderTest.get().renderer()),
+                "renderer: " + records.get(2));
     }
 
     // glViewport with a negative size raises GL_INVALID_VALUE, which the

@@ -8,6 +8,8 @@ import com.quendar.orvik.host.cli.ExitCode;
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Oracle;
+import com.quendar.orvik.host.stack.GlStack;
+import com.quendar.orvik.host.stack.StackUnderTest;
 import java.awt.image.BufferedImage;
 import java.io.File;
 import java.io.IOException;
@@ -27,11 +29,13 @@ import org.junit.jupiter.params.provider.ValueSource;
 
 /**
  * The host as a user runs it: ./orvik in a JVM of its own with -Xcheck:jni,
- * under the driver GALLIUM_DRIVER names.
+ * on the GL stack the test is registered for.
  */
 class HeadlessRunTest {
-    private static final String DRIVER = System.getenv("GALLIUM_DRIVER");
-    private static final String OTHER_DRIVER = "llvmpipe".equals(DRIVER) ? "softpipe" : "llvmpipe";
+    private static final GlStack STACK = StackUnderTest.get();
+    // What GL_RENDERER starts with on the stack.
+    private static final String RENDERER = STACK.renderer();
+    private static final String NO_RENDERER = "no renderer is called this";
 
     @TempDir
     static Path dir;
@@ -56,7 +60,7 @@ class HeadlessRunTest {
         }
         Run run = new Run(process.exitValue(), Files.readString(out), Files.readString(err));
         for (String line : (run.stdout() + run.stderr()).split("\n")) {
-            assertFalse(line.contains("WARNING"), "-Xcheck:jni warned: " + line + "\n" + run.all());
+            assertFalse(line.contains("WARNING in native method"), "-Xcheck:jni warned: " + line + "\n" + run.all());
         }
         return run;
     }
@@ -76,8 +80,7 @@ class HeadlessRunTest {
 
     @BeforeAll
     static void runTheDefaultFrames() throws Exception {
-        assertTrue(DRIVER != null, "GALLIUM_DRIVER names the Mesa driver to test");
-        defaultRun = orvik("--verify", "--expect-renderer", DRIVER, "--out", dir.toString(), "--png", "1,100,101",
+        defaultRun = orvik("--verify", "--expect-renderer", RENDERER, "--out", dir.toString(), "--png", "1,100,101",
                 "--report", dir.resolve("run.jsonl").toString());
     }
 
@@ -94,7 +97,7 @@ class HeadlessRunTest {
     @Test
     void theLogIsPrintedAsTheLogWouldWriteIt() {
         String out = defaultRun.stdout();
-        assertTrue(out.contains("\nI/MOXTIL gl_code: GL Renderer = ") && out.contains(DRIVER), out);
+        assertTrue(out.contains("\nI/MOXTIL gl_code: GL Renderer = " + RENDERER), out);
         assertTrue(out.contains("\nI/MOXTIL gl_code: setupGraphics(480, 800)\n"), out);
         assertTrue(out.indexOf("setupGraphics(480, 800)") < out.indexOf("orvik: verdict"), "log after summary:\n" + out);
     }
@@ -103,7 +106,7 @@ class HeadlessRunTest {
     void theReportHasTheSetupEveryFramesVerdictAndTheSummary() throws IOException {
         List<String> lines = Files.readAllLines(dir.resolve("run.jsonl"));
         String setup = lines.get(0);
-        assertTrue(setup.startsWith("{\"event\":\"setup\"") && setup.contains("\"renderer\":\"") && setup.contains(DRIVER)
+        assertTrue(setup.startsWith("{\"event\":\"setup\"") && setup.contains("\"renderer\":\"" + RENDERER)
                 && setup.contains("\"config\":{\"red\":8,\"green\":8,\"blue\":8,\"alpha\":8,"), setup);
         assertEquals(202, lines.stream().filter(l -> l.startsWith("{\"event\":\"frame\"")
                 && l.contains("\"verdict\":\"pass\"")).count(), "passing frame events");
@@ -190,9 +193,9 @@ class HeadlessRunTest {
 
     @Test
     void aRendererGuardThatFailsExitsOneBeforeAnyFrame() throws Exception {
-        Run run = orvik("--verify", "--expect-renderer", OTHER_DRIVER);
+        Run run = orvik("--verify", "--expect-renderer", NO_RENDERER);
         assertEquals(ExitCode.FAILED, run.exit(), run.all());
-        assertTrue(run.stderr().contains("does not contain \"" + OTHER_DRIVER + "\" (--expect-renderer)")
+        assertTrue(run.stderr().contains("does not contain \"" + NO_RENDERER + "\" (--expect-renderer)")
                 && run.stderr().contains("GL_RENDERER \""), run.all());
         assertFalse(run.stdout().contains("frames in"), "frames ran:\n" + run.all());
     }

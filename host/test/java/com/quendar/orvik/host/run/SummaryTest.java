@@ -36,7 +36,7 @@ class SummaryTest {
     void glErrorsFailTheRunWithOrWithoutVerify(boolean verify, int glErrors, int wrong, int exit, String verdict,
             String reported, @TempDir Path dir) throws IOException {
         RunOptions options = new RunOptions(SIZE, 3, dir, 0, Set.of(), verify, null, dir.resolve("r.jsonl"), true, 0,
-                null, null);
+                null, null, null);
         Oracle oracle = verify ? new Oracle(SIZE.width(), SIZE.height(), new ConfigSizes(8, 8, 8, 8, 16, 0)) : null;
         List<Mismatch> mismatches = wrong == 0 ? List.of()
                 : List.of(new Mismatch(3, oracle.probes().get(0), Argb.grey(8), Argb.GREEN, "1"));

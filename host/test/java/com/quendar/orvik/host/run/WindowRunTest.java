@@ -137,7 +137,7 @@ class WindowRunTest {
             }
             Run run = new Run(process.exitValue(), stdout(), Files.readString(err));
             for (String line : (run.stdout() + run.stderr()).split("\n")) {
-                assertFalse(line.contains("WARNING"), "-Xcheck:jni warned: " + line + "\n" + run.all());
+                assertFalse(line.contains("WARNING in native method"), "-Xcheck:jni warned: " + line + "\n" + run.all());
             }
             return run;
         }

@@ -1,0 +1,37 @@
+package com.quendar.orvik.host.stack;
+
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Map;
+
+/**
+ * A GL stack as gl/stacks.txt describes it on this machine's architecture:
+ * what it is, the environment that selects it, what its GL_RENDERER starts with, the
+ * files whose packages it needs, and the vtest server its clients talk to
+ * (virgl; an empty command for the others).
+ */
+public record GlStack(String name, String what, Map<String, String> env, String renderer, List<Need> needs, List<String> server,
+        Map<String, String> serverEnv) {
+    /** A file the stack needs, and the Debian package that installs it. */
+    public record Need(String pkg, Path file) {}
+
+    /** The packages whose files are missing; empty when the stack is installed. */
+    public List<String> missingPackages() {
+        List<String> missing = new ArrayList<>();
+        for (Need need : needs) {
+            if (!Files.exists(need.file()) && !missing.contains(need.pkg())) missing.add(need.pkg());
+        }
+        return missing;
+    }
+
+    public boolean hasServer() {
+        return !server.isEmpty();
+    }
+
+    /** Whether env holds every variable of the stack with its value. */
+    public boolean selectedBy(Map<String, String> env) {
+        return this.env.entrySet().stream().allMatch(e -> e.getValue().equals(env.get(e.getKey())));
+    }
+}

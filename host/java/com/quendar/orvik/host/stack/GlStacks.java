@@ -1,0 +1,112 @@
+package com.quendar.orvik.host.stack;
+
+import java.io.BufferedReader;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.InputStreamReader;
+import java.io.UncheckedIOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.Optional;
+import java.util.Set;
+import java.util.TreeSet;
+
+/**
+ * The GL stacks of gl/stacks.txt (packed into the jar) for the architecture
+ * this JVM runs on, in the table's order. The same table gives the tests
+ * their environment (cmake/GLStacks.cmake).
+ */
+public final class GlStacks {
+    private static final List<GlStack> ALL = load();
+
+    private GlStacks() {}
+
+    public static List<GlStack> all() {
+        return ALL;
+    }
+
+    public static Optional<GlStack> named(String name) {
+        return ALL.stream().filter(s -> s.name().equals(name)).findFirst();
+    }
+
+    public static List<String> names() {
+        return ALL.stream().map(GlStack::name).toList();
+    }
+
+    /** Every variable some stack sets: a stack's process gets its own and none of the others'. */
+    public static Set<String> variables() {
+        Set<String> names = new TreeSet<>();
+        for (GlStack stack : ALL) names.addAll(stack.env().keySet());
+        return names;
+    }
+
+    // amd64 or armhf, as the table names them, from the JVM's os.arch.
+    static String debianArchitecture() {
+        return System.getProperty("os.arch").startsWith("arm") ? "armhf" : "amd64";
+    }
+
+    private static String multiarch(String arch) {
+        return arch.equals("armhf") ? "arm-linux-gnueabihf" : "x86_64-linux-gnu";
+    }
+
+    private static final class Builder {
+        final String name;
+        final Map<String, String> env = new LinkedHashMap<>();
+        String what = "";
+        String renderer;
+        final List<GlStack.Need> needs = new ArrayList<>();
+        List<String> server = List.of();
+        final Map<String, String> serverEnv = new LinkedHashMap<>();
+
+        Builder(String name) {
+            this.name = name;
+        }
+
+        GlStack build() {
+            if (renderer == null) throw new IllegalStateException("stack " + name + " has no renderer line");
+            return new GlStack(name, what, Map.copyOf(env), renderer, List.copyOf(needs), server, Map.copyOf(serverEnv));
+        }
+    }
+
+    private static List<GlStack> load() {
+        String arch = debianArchitecture();
+        Map<String, Builder> stacks = new LinkedHashMap<>();
+        try (InputStream in = GlStacks.class.getResourceAsStream("stacks.txt")) {
+            if (in == null) throw new IllegalStateException("stacks.txt is not in the jar");
+            BufferedReader reader = new BufferedReader(new InputStreamReader(in, StandardCharsets.UTF_8));
+            for (String line; (line = reader.readLine()) != null; ) {
+                if (line.isBlank() || line.startsWith("#")) continue;
+                String[] f = line.trim().split("\\s+", 4);
+                if (f.length < 4) throw new IllegalStateException("stacks.txt: not STACK ARCH KEY VALUE: " + line);
+                if (!f[1].equals("*") && !f[1].equals(arch)) continue;
+                Builder stack = stacks.computeIfAbsent(f[0], Builder::new);
+                String value = f[3].replace("{multiarch}", multiarch(arch));
+                switch (f[2]) {
+                    case "env" -> put(stack.env, value, line);
+                    case "what" -> stack.what = value;
+                    case "renderer" -> stack.renderer = value;
+                    case "needs" -> {
+                        String[] need = value.split("\\s+", 2);
+                        stack.needs.add(new GlStack.Need(need[0], Path.of(need[1])));
+                    }
+                    case "server" -> stack.server = List.of(value.split("\\s+"));
+                    case "server-env" -> put(stack.serverEnv, value, line);
+                    default -> throw new IllegalStateException("stacks.txt: unknown key in " + line);
+                }
+            }
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        }
+        return stacks.values().stream().map(Builder::build).toList();
+    }
+
+    private static void put(Map<String, String> env, String value, String line) {
+        int eq = value.indexOf('=');
+        if (eq < 1) throw new IllegalStateException("stacks.txt: not NAME=VALUE in " + line);
+        env.put(value.substring(0, eq), value.substring(eq + 1));
+    }
+}

@@ -1,0 +1,120 @@
+package com.quendar.orvik.host.stack;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Map;
+import java.util.concurrent.TimeUnit;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+import org.junit.jupiter.api.Assumptions;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+
+/**
+ * --gl as a user runs it: ./orvik with -Xcheck:jni. The runs that start a
+ * vtest server do so in a mount namespace with a /tmp of their own, so that
+ * they never meet another user's server (as root only).
+ */
+class StackRunsTest {
+    @TempDir
+    Path dir;
+
+    record Run(int exit, String stdout, String stderr) {
+        String all() {
+            return "exit " + exit + "\n--- stdout:\n" + stdout + "--- stderr:\n" + stderr;
+        }
+    }
+
+    private Run orvik(List<String> prefix, String... args) throws Exception {
+        List<String> command = new ArrayList<>(prefix);
+        command.add(System.getProperty("orvik.launcher"));
+        command.addAll(List.of(args));
+        ProcessBuilder builder = new ProcessBuilder(command);
+        builder.environment().putAll(Map.of("ORVIK_BUILD_DIR", System.getProperty("orvik.buildDir"),
+                "ORVIK_JAVA_OPTIONS", "-Xcheck:jni", "MESA_SHADER_CACHE_DISABLE", "true"));
+        Path out = Files.createTempFile(dir, "stdout", ".txt");
+        Path err = Files.createTempFile(dir, "stderr", ".txt");
+        Process process = builder.redirectOutput(out.toFile()).redirectError(err.toFile()).start();
+        if (!process.waitFor(400, TimeUnit.SECONDS)) {
+            process.destroyForcibly();
+            throw new AssertionError(command + " did not finish within 400 s");
+        }
+        Run run = new Run(process.exitValue(), Files.readString(out), Files.readString(err));
+        assertFalse(run.all().contains("WARNING in native method"), "-Xcheck:jni warned:\n" + run.all());
+        return run;
+    }
+
+    // A /tmp of its own, where no vtest server runs: root's, through unshare.
+    private static List<String> privateTmp() throws Exception {
+        Process probe = new ProcessBuilder("unshare", "--mount", "sh", "-c", "mount -t tmpfs tmpfs /tmp")
+                .redirectErrorStream(true).start();
+        Assumptions.assumeTrue(probe.waitFor() == 0, "a private /tmp needs root (unshare --mount)");
+        return List.of("unshare", "--mount", "sh", "-c", "mount -t tmpfs tmpfs /tmp && exec \"$@\"", "sh");
+    }
+
+    @Test
+    void listNamesEveryStackAndWhetherItIsHere() throws Exception {
+        Run run = orvik(List.of(), "--gl", "list");
+        assertEquals(0, run.exit(), run.all());
+        for (GlStack stack : GlStacks.all()) {
+            assertTrue(run.stdout().contains(stack.name() + " "), run.all());
+            assertTrue(run.stdout().contains(stack.what()), run.all());
+        }
+    }
+
+    @Test
+    void aStackThatIsNotOneIsAUsageError() throws Exception {
+        Run run = orvik(List.of(), "--gl", "mesa");
+        assertEquals(2, run.exit(), run.all());
+        assertEquals("orvik: --gl mesa is not a stack here; one of " + String.join(", ", GlStacks.names())
+                + ", list, all (see --help)\n", run.stderr());
+    }
+
+    @Test
+    void virglWithNoServerStartsOneAndStopsItByItsPid() throws Exception {
+        Run run = orvik(privateTmp(), "--gl", "virgl", "--verify", "--frames", "20", "--quiet");
+        assertEquals(0, run.exit(), run.all());
+        Matcher started = Pattern.compile("vtest server pid ([0-9]+) serves").matcher(run.stderr());
+        assertTrue(started.find(), run.all());
+        assertTrue(ProcessHandle.of(Long.parseLong(started.group(1))).isEmpty(), "the server outlived the run");
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 20 frames"), run.all());
+    }
+
+    // A /tmp the server cannot make its socket in: one line, exit 3, not the client's abort.
+    @Test
+    void virglWhenNoServerCanStartSaysSoAndExitsThree() throws Exception {
+        List<String> readOnlyTmp = new ArrayList<>(privateTmp());
+        readOnlyTmp.set(4, "mount -t tmpfs -o ro tmpfs /tmp && exec \"$@\"");
+        Run run = orvik(readOnlyTmp, "--gl", "virgl", "--frames", "2");
+        assertEquals(3, run.exit(), run.all());
+        assertTrue(run.stderr().startsWith("orvik: --gl virgl: no vtest server serves /tmp/.virgl_test, and none"
+                + " could be started: "), run.all());
+    }
+
+    // The runs' outputs go where the private /tmp does not hide them.
+    @Test
+    void allRunsEachStackInTurnAndEndsWithTheTable() throws Exception {
+        Path out = Path.of(System.getProperty("orvik.buildDir"), "host", "test", "gl-all");
+        Run run = orvik(privateTmp(), "--gl", "all", "--verify", "--frames", "20", "--quiet", "--out", out.toString());
+        assertEquals(0, run.exit(), run.all());
+        String[] lines = run.stdout().split("\n");
+        int heading = List.of(lines).indexOf(List.of(lines).stream().filter(l -> l.startsWith("stack ")).findFirst()
+                .orElseThrow(() -> new AssertionError("no table:\n" + run.all())));
+        assertTrue(lines[heading].matches("stack +GL_VERSION +GL_RENDERER +EGL config +frames/s +p50 ms +p95 ms"
+                + " +p99 ms +GL errors +verdict"), lines[heading]);
+        List<GlStack> stacks = GlStacks.all();
+        assertEquals(heading + 1 + stacks.size(), lines.length, run.all());
+        for (int i = 0; i < stacks.size(); i++) {
+            String line = lines[heading + 1 + i];
+            assertTrue(line.startsWith(stacks.get(i).name() + " ") && line.contains(stacks.get(i).renderer())
+                    && line.endsWith("  PASS"), line);
+            assertTrue(Files.exists(out.resolve(stacks.get(i).name()).resolve("report.jsonl")), line);
+        }
+    }
+}
