@@ -116,7 +116,7 @@ def start_up(build, env, runs):
     return results[0]["median"], results[1]["median"]
 
 
-def arm_fps(stack, frames=30):
+def arm_fps(stack, frames=100):
     """The armv7 native loop under qemu-arm at 480x800; None where this stack has no armhf build here."""
     program = os.path.join(ROOT, "build/armv7/bin/native_loop")
     arm = ARM_STACKS.get(stack)
