@@ -9,9 +9,16 @@
 #include "com_quendar_orvik_host_natives_NativeHost.h"
 #include "jni_support.h"
 
+// NativeHost names the GL strings it asks for; the header must agree.
+static_assert(com_quendar_orvik_host_natives_NativeHost_GL_VENDOR == GL_VENDOR, "NativeHost.GL_VENDOR");
+static_assert(com_quendar_orvik_host_natives_NativeHost_GL_RENDERER == GL_RENDERER, "NativeHost.GL_RENDERER");
+static_assert(com_quendar_orvik_host_natives_NativeHost_GL_VERSION == GL_VERSION, "NativeHost.GL_VERSION");
+static_assert(com_quendar_orvik_host_natives_NativeHost_GL_EXTENSIONS == GL_EXTENSIONS, "NativeHost.GL_EXTENSIONS");
+
 namespace {
 
-std::string glErrorName(GLenum code) {
+// The one table of GL error names; Java asks for them through glErrorName.
+const char* glErrorName(GLenum code) {
     switch (code) {
         case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
         case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
@@ -19,6 +26,11 @@ std::string glErrorName(GLenum code) {
         case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
         case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
     }
+    return nullptr;
+}
+
+std::string describeGlError(GLenum code) {
+    if (const char* name = glErrorName(code)) return name;
     char text[32];
     std::snprintf(text, sizeof text, "unknown GL error 0x%x", code);
     return text;
@@ -44,6 +56,12 @@ JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_maxVi
     }
     const jint values[] = {dims[0], dims[1]};
     return toInts(env, values, 2);
+}
+
+JNIEXPORT jstring JNICALL Java_com_quendar_orvik_host_natives_NativeHost_glErrorName(JNIEnv* env, jclass,
+                                                                                    jint code) {
+    const char* name = glErrorName(static_cast<GLenum>(code));
+    return name != nullptr ? env->NewStringUTF(name) : nullptr;
 }
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_finish(JNIEnv*, jclass) { glFinish(); }
@@ -73,7 +91,7 @@ JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_readPixels
     }
     glReadPixels(x, y, width, height, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, address);
     GLenum error = glGetError();
-    if (error != GL_NO_ERROR) throwGraphics(env, "glReadPixels failed: " + glErrorName(error));
+    if (error != GL_NO_ERROR) throwGraphics(env, "glReadPixels failed: " + describeGlError(error));
 }
 
 }  // extern "C"

@@ -40,6 +40,11 @@ void forward(int prio, const char* tag, const char* text, void*) {
 
 }  // namespace
 
+extern "C" JNIEXPORT jchar JNICALL Java_com_quendar_orvik_host_natives_NativeHost_priorityLetter(JNIEnv*, jclass,
+                                                                                          jint priority) {
+    return static_cast<jchar>(quendar_log_priority_letter(priority));
+}
+
 extern "C" JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_setLogListener(JNIEnv* env, jclass,
                                                                                        jobject listener) {
     // Records stop reaching the old listener before its reference goes.

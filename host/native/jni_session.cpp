@@ -4,6 +4,10 @@
 #include "egl_session.h"
 #include "jni_support.h"
 
+// NativeHost names the EGL strings it asks for; the headers must agree.
+static_assert(com_quendar_orvik_host_natives_NativeHost_EGL_VENDOR == EGL_VENDOR, "NativeHost.EGL_VENDOR");
+static_assert(com_quendar_orvik_host_natives_NativeHost_EGL_VERSION == EGL_VERSION, "NativeHost.EGL_VERSION");
+
 namespace {
 
 EglSession* session(jlong handle) { return reinterpret_cast<EglSession*>(handle); }

@@ -59,11 +59,6 @@ unsigned long enterSink() {
 // drain, so its owner may free what the sink used.
 void leaveSink(unsigned long epoch) { gInFlight[epoch & 1].fetch_sub(1, std::memory_order_release); }
 
-char priorityLetter(int prio) {
-    static const char kLetters[] = "??VDIWEFS";
-    return prio >= 0 && prio <= QUENDAR_LOG_SILENT ? kLetters[prio] : '?';
-}
-
 void markCut(char* buf, int fullLength) {
     char marker[64];
     int m = snprintf(marker, sizeof marker, " [record cut: %d bytes in all]", fullLength);
@@ -72,7 +67,7 @@ void markCut(char* buf, int fullLength) {
 
 // One writev per record, under gWriteLock: concurrent records never interleave.
 void writeRecord(int prio, const char* tag, const char* text, size_t length) {
-    char prefix[3] = {priorityLetter(prio), '/', '\0'};
+    char prefix[3] = {quendar_log_priority_letter(prio), '/', '\0'};
     char newline[] = "\n";
     bool needNewline = length == 0 || text[length - 1] != '\n';
     iovec parts[] = {
@@ -145,6 +140,11 @@ extern "C" int __quendar_log_print(int prio, const char* tag, const char* fmt, .
 
     free(heap);
     return length;
+}
+
+extern "C" char quendar_log_priority_letter(int prio) {
+    static const char kLetters[] = "??VDIWEFS";
+    return prio >= 0 && prio <= QUENDAR_LOG_SILENT ? kLetters[prio] : '?';
 }
 
 extern "C" void quendar_log_set_sink(quendar_LogSink sink, void* user, quendar_LogSinkMode mode) {

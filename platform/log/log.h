@@ -41,6 +41,9 @@ typedef enum quendar_LogSinkMode {
  * might be calling it: the swap would wait for itself. A sink may log. */
 void quendar_log_set_sink(quendar_LogSink sink, void* user, quendar_LogSinkMode mode);
 
+/* The letter a record of this priority is written with ("I" in "I/tag: text"); '?' off the scale. */
+char quendar_log_priority_letter(int prio);
+
 #ifdef __cplusplus
 }
 #endif

@@ -10,6 +10,8 @@ import java.nio.charset.StandardCharsets;
  * calling thread; EGL and GL failures throw {@link GraphicsException}.
  */
 public final class NativeHost {
+    // The EGL and GL names the host asks for, by their values in the headers;
+    // the natives check each against the header at build time.
     public static final int EGL_VENDOR = 0x3053;
     public static final int EGL_VERSION = 0x3054;
     static final int GL_VENDOR = 0x1F00;
@@ -50,6 +52,9 @@ public final class NativeHost {
     /** GL_MAX_VIEWPORT_DIMS: the widest and tallest viewport the GL draws; a larger one it clamps. */
     public static native int[] maxViewportDims();
 
+    /** "GL_INVALID_VALUE" for 0x501; null for a code GL ES 2.0 does not define. */
+    public static native String glErrorName(int code);
+
     public static native void finish();
 
     /** Whether the GL reads the current framebuffer as BGRA bytes too (GL_IMPLEMENTATION_COLOR_READ_FORMAT). */
@@ -60,6 +65,9 @@ public final class NativeHost {
      * buffer of at least width * height * 4 bytes.
      */
     public static native void readPixels(int x, int y, int width, int height, boolean bgra, ByteBuffer pixels);
+
+    /** The letter the platform log writes a record of this priority with, as in "I/tag: text". */
+    public static native char priorityLetter(int priority);
 
     /**
      * Routes every platform-log record to the listener instead of stderr; null

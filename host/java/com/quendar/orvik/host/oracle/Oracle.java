@@ -12,8 +12,6 @@ public final class Oracle {
     /** The clear grey repeats every 101 frames: 100 rising steps, then black. */
     static final int CYCLE = 101;
     private static final float[] GREYS = greyCycle();
-    /** Where red, green, blue and alpha sit in an {@link Argb} colour. */
-    private static final int[] CHANNEL_SHIFTS = {16, 8, 0, 24};
 
     private final int width;
     private final int height;
@@ -81,11 +79,10 @@ public final class Oracle {
 
     /** Whether every channel is within one step of its bit depth. */
     public boolean matches(int want, int seen) {
-        for (int c = 0; c < 4; c++) {
-            int shift = CHANNEL_SHIFTS[c];
-            if (Math.abs((want >>> shift & 0xff) - (seen >>> shift & 0xff)) > tolerance[c]) return false;
-        }
-        return true;
+        return Math.abs(Argb.red(want) - Argb.red(seen)) <= tolerance[0]
+                && Math.abs(Argb.green(want) - Argb.green(seen)) <= tolerance[1]
+                && Math.abs(Argb.blue(want) - Argb.blue(seen)) <= tolerance[2]
+                && Math.abs(Argb.alpha(want) - Argb.alpha(seen)) <= tolerance[3];
     }
 
     /** "1", or one per channel when they differ, in 8-bit units. */

@@ -3,39 +3,39 @@ package com.quendar.orvik.host.output;
 import java.util.List;
 
 /** One JSON object, built field by field in the order given. */
-public final class Json {
+final class Json {
     private final StringBuilder text = new StringBuilder("{");
 
-    public static Json event(String name) {
+    static Json event(String name) {
         return new Json().put("event", name);
     }
 
-    public Json put(String key, String value) {
+    Json put(String key, String value) {
         return key(key).append(value == null ? "null" : quote(value));
     }
 
-    public Json put(String key, long value) {
+    Json put(String key, long value) {
         return key(key).append(value);
     }
 
     /** Written as the float it is, not as the double it widens to. */
-    public Json put(String key, float value) {
+    Json put(String key, float value) {
         return key(key).append(Float.isFinite(value) ? Float.toString(value) : "null");
     }
 
-    public Json put(String key, double value) {
+    Json put(String key, double value) {
         return key(key).append(Double.isFinite(value) ? Double.toString(value) : "null");
     }
 
-    public Json put(String key, boolean value) {
+    Json put(String key, boolean value) {
         return key(key).append(value);
     }
 
-    public Json put(String key, Json value) {
+    Json put(String key, Json value) {
         return key(key).append(value.toString());
     }
 
-    public Json put(String key, List<Json> values) {
+    Json put(String key, List<Json> values) {
         key(key).text.append('[');
         for (int i = 0; i < values.size(); i++) text.append(i == 0 ? "" : ",").append(values.get(i));
         text.append(']');
@@ -43,7 +43,7 @@ public final class Json {
     }
 
     /** A list of strings; null writes null. */
-    public Json putStrings(String key, List<String> values) {
+    Json putStrings(String key, List<String> values) {
         if (values == null) return key(key).append("null");
         key(key).text.append('[');
         for (int i = 0; i < values.size(); i++) text.append(i == 0 ? "" : ",").append(quote(values.get(i)));
@@ -67,7 +67,7 @@ public final class Json {
         return this;
     }
 
-    public static String quote(String s) {
+    static String quote(String s) {
         StringBuilder out = new StringBuilder(s.length() + 2).append('"');
         for (int i = 0; i < s.length(); i++) {
             char c = s.charAt(i);

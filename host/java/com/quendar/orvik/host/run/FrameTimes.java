@@ -12,10 +12,6 @@ final class FrameTimes {
         nanos[count++] = frameNanos;
     }
 
-    int count() {
-        return count;
-    }
-
     /** The nearest-rank percentile, in milliseconds; 0 before any frame. */
     double percentileMillis(double percent) {
         if (count == 0) return 0;

@@ -8,7 +8,6 @@ import com.quendar.orvik.host.lifecycle.ProgramKeeper.GlObjects;
 import com.quendar.orvik.host.lifecycle.ResidentMemory;
 import com.quendar.orvik.host.natives.GraphicsException;
 import com.quendar.orvik.host.natives.SizeLimitException;
-import com.quendar.orvik.host.output.Json;
 import com.quendar.orvik.host.output.Report;
 import java.util.List;
 
@@ -93,20 +92,9 @@ final class LifecyclePlayer {
         GlObjects objects = paused ? null : keeper.count();
         long residentKb = ResidentMemory.kilobytes();
         tally.add(event, objects, residentKb, nanos);
-        report.write(event(event, frame, size, deleted, objects, residentKb, nanos));
+        report.lifecycle(event, frame, size, deleted, objects, residentKb, nanos);
         if (printer != null) printer.line(describe(event, frame, size, objects, residentKb));
         return size;
-    }
-
-    private static Json event(LifecycleEvent event, int frame, Size size, int deleted, GlObjects objects,
-            long residentKb, long nanos) {
-        Json json = Json.event("lifecycle").put("kind", event.kind().label()).put("position", event.position())
-                .put("frame", frame);
-        if (size != null) json.put("width", size.width()).put("height", size.height());
-        if (objects != null) {
-            json.put("deleted_program", deleted).put("programs", objects.programs()).put("shaders", objects.shaders());
-        }
-        return json.put("rss_kb", residentKb).put("ms", nanos / 1e6);
     }
 
     private static String describe(LifecycleEvent event, int frame, Size size, GlObjects objects, long residentKb) {

@@ -1,9 +1,7 @@
 package com.quendar.orvik.host.run;
 
-import com.quendar.orvik.host.natives.GlErrors;
 import com.quendar.orvik.host.natives.LogListener;
 import com.quendar.orvik.host.natives.NativeHost;
-import com.quendar.orvik.host.output.Json;
 import com.quendar.orvik.host.output.Report;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
@@ -16,7 +14,6 @@ import java.util.regex.Pattern;
 public final class LogRouter implements LogListener {
     /** The renderer's one way of reporting a GL error. */
     private static final Pattern GL_ERROR = Pattern.compile("after (\\w+)\\(\\) glError \\(0x(\\p{XDigit}+)\\)");
-    private static final String PRIORITY_LETTERS = "??VDIWEFS";
 
     private final Printer printer;
     private final Report report;
@@ -43,19 +40,15 @@ public final class LogRouter implements LogListener {
     public void record(int priority, byte[] tagBytes, byte[] textBytes) {
         String tag = NativeHost.text(tagBytes);
         String text = NativeHost.text(textBytes);
-        if (!quiet) printer.line(letter(priority) + "/" + tag + ": " + stripNewline(text));
-        report.write(Json.event("log").put("frame", frame).put("priority", priority).put("tag", tag).put("text", text));
+        if (!quiet) printer.line(NativeHost.priorityLetter(priority) + "/" + tag + ": " + stripNewline(text));
+        report.log(frame, priority, tag, text);
         Matcher m = GL_ERROR.matcher(text);
         while (m.find()) {
             glErrors++;
             int code = Integer.parseInt(m.group(2), 16);
-            report.write(Json.event("gl_error").put("frame", frame).put("call", m.group(1))
-                    .put("code", "0x" + Integer.toHexString(code)).put("name", GlErrors.name(code)));
+            String name = NativeHost.glErrorName(code);
+            report.glError(frame, m.group(1), code, name != null ? name : "unknown GL error");
         }
-    }
-
-    private static char letter(int priority) {
-        return priority >= 0 && priority < PRIORITY_LETTERS.length() ? PRIORITY_LETTERS.charAt(priority) : '?';
     }
 
     private static String stripNewline(String text) {

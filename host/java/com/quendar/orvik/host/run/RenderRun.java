@@ -10,7 +10,6 @@ import com.quendar.orvik.host.natives.GraphicsException;
 import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.natives.SizeLimitException;
 import com.quendar.orvik.host.oracle.Oracle;
-import com.quendar.orvik.host.output.Json;
 import com.quendar.orvik.host.output.Report;
 import java.io.IOException;
 import java.io.UncheckedIOException;
@@ -97,11 +96,13 @@ public final class RenderRun {
             printer.line("orvik: " + target.describe() + ", EGL " + target.eglVersion() + " (" + target.eglVendor()
                     + "), config " + config.describe());
         }
-        report.write(setupEvent(target, size, config, gl));
+        report.setup(options.stack() != null ? options.stack().name() : null, target.describe(), size.width(),
+                size.height(), options.frames(), options.verify(), options.expectRenderer(), options.command(),
+                target.eglVendor(), target.eglVersion(), config, gl);
         String reason = rendererProblem(gl.renderer());
         if (reason != null) {
             printer.error("orvik: " + reason);
-            report.write(Json.event("summary").put("verdict", "fail").put("reason", reason));
+            report.summaryBeforeFrames(reason);
             return ExitCode.FAILED;
         }
         Oracle oracle = options.verify() ? new Oracle(size.width(), size.height(), config) : null;
@@ -113,8 +114,10 @@ public final class RenderRun {
                         options.quiet() ? null : printer);
         FrameLoop.Result result =
                 new FrameLoop(options, target, size, oracle, log, report, printer, keeper, player).run();
-        return new Summary(options, oracle, log.glErrors(), result, player == null ? null : player.tally())
-                .print(printer, report);
+        Summary summary = new Summary(options, oracle, log.glErrors(), result, player == null ? null : player.tally());
+        summary.print(printer);
+        summary.report(report);
+        return summary.verdict().exitCode();
     }
 
     // The stack's environment may not have taken: a GL that is not the stack's fails as the guard does.
@@ -128,20 +131,5 @@ public final class RenderRun {
                     + "\" (--expect-renderer)";
         }
         return null;
-    }
-
-    private Json setupEvent(RenderTarget target, Size size, ConfigSizes config, GlStrings gl) {
-        // The stack only when --gl named one: without, the GL is the environment's.
-        Json setup = Json.event("setup");
-        if (options.stack() != null) setup.put("stack", options.stack().name());
-        return setup.put("surface", target.describe()).put("width", size.width())
-                .put("height", size.height()).put("frames", options.frames()).put("verify", options.verify())
-                .put("expect_renderer", options.expectRenderer()).putStrings("command", options.command())
-                .put("egl", new Json().put("vendor", target.eglVendor()).put("version", target.eglVersion()))
-                .put("config", new Json().put("red", config.red()).put("green", config.green())
-                        .put("blue", config.blue()).put("alpha", config.alpha()).put("depth", config.depth())
-                        .put("stencil", config.stencil()))
-                .put("gl", new Json().put("version", gl.version()).put("vendor", gl.vendor())
-                        .put("renderer", gl.renderer()).put("extensions", gl.extensions()));
     }
 }

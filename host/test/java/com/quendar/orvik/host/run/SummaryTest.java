@@ -44,10 +44,12 @@ class SummaryTest {
                 List.of());
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
-        int code;
+        Summary end = new Summary(options, oracle, glErrors, result, null);
+        end.print(new Printer(print, print, false));
         try (Report report = Report.open(options.report())) {
-            code = new Summary(options, oracle, glErrors, result, null).print(new Printer(print, print, false), report);
+            end.report(report);
         }
+        int code = end.verdict().exitCode();
         String printed = out.toString(StandardCharsets.UTF_8);
         assertEquals(exit, code, "exit status; printed:\n" + printed);
         assertTrue(printed.endsWith("orvik: verdict: " + verdict + "\n"), "printed:\n" + printed);

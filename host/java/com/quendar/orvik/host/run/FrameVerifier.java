@@ -1,0 +1,77 @@
+package com.quendar.orvik.host.run;
+
+import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.oracle.FrameImage;
+import com.quendar.orvik.host.oracle.Mismatch;
+import com.quendar.orvik.host.oracle.Oracle;
+import com.quendar.orvik.host.oracle.Probe;
+import com.quendar.orvik.host.oracle.ProbeReads;
+import java.util.List;
+
+/**
+ * --verify: each frame, before it is presented, against the oracle for the
+ * size init was last given, or the reason it cannot be checked.
+ */
+final class FrameVerifier {
+    private final RenderTarget target;
+    private final ProbeReads reads = new ProbeReads();
+    private Oracle oracle; // null when init's size is too small to probe
+
+    /** What a frame's check found; uncheckedWhy is null for a frame that was checked. */
+    record Check(String uncheckedWhy, List<Mismatch> mismatches) {
+        static final Check NONE = new Check(null, List.of());
+
+        boolean unchecked() {
+            return uncheckedWhy != null;
+        }
+    }
+
+    FrameVerifier(RenderTarget target, Oracle oracle) {
+        this.target = target;
+        this.oracle = oracle;
+    }
+
+    Oracle oracle() {
+        return oracle;
+    }
+
+    /** How the probes are read off the frames. */
+    ProbeReads reads() {
+        return reads;
+    }
+
+    /** init has been called with this size. */
+    void initialised(Size size) {
+        oracle = probeable(size) ? new Oracle(size.width(), size.height(), target.config()) : null;
+    }
+
+    /**
+     * The host's frame n, the renderer's frame rendererFrame (a pause moves
+     * the host's count on alone), drawn for init's size on a surface of this
+     * size; image is the whole frame when it was read back already.
+     */
+    Check check(int frame, int rendererFrame, Size drawn, Size size, FrameImage image) {
+        if (!size.equals(drawn)) return new Check("drawn for " + drawn + " on a surface of " + size, List.of());
+        if (oracle == null) return new Check(size + " is too small to probe", List.of());
+        List<Mismatch> mismatches = atFrame(frame,
+                reads.check(oracle, rendererFrame, size.width(), size.height(), image));
+        // A resize within the frame leaves no one size to check it at.
+        if (!size.equals(target.size())) return new Check("the surface was resized while it was drawn", List.of());
+        return new Check(null, mismatches);
+    }
+
+    // The oracle knows the renderer's frames; the host names its own.
+    private static List<Mismatch> atFrame(int frame, List<Mismatch> mismatches) {
+        return mismatches.stream().map(m -> new Mismatch(frame, m.probe(), m.expected(), m.observed(), m.tolerance()))
+                .toList();
+    }
+
+    private static boolean probeable(Size size) {
+        try {
+            Probe.forFrame(size.width(), size.height());
+            return true;
+        } catch (IllegalArgumentException tooSmall) {
+            return false;
+        }
+    }
+}
