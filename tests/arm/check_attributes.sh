@@ -6,10 +6,9 @@ set -u
 lib=$1
 readelf=$2
 objdump=$3
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../support/checks.sh"
 
-[ -f "$lib" ] || { echo "FAIL: no library at $lib"; exit 1; }
+[ -f "$lib" ] || fail_now "no library at $lib"
 
 attributes=$("$readelf" -A "$lib")
 expect_attribute() {
@@ -36,5 +35,4 @@ grep -Eq '__aeabi_(f|d)(add|sub|mul|div|cmp)' <<<"$code" && fail "calls soft-flo
 frame=$(awk '/<_Z11renderFramev>:/,/^$/' <<<"$code")
 grep -Eq $'\tvadd\\.f32\t' <<<"$frame" || fail "renderFrame does not step the grey level with vadd.f32"
 
-[ "$failures" -eq 0 ] && echo "ok: $lib is ARMv7-A Thumb-2 VFPv3 hard-float"
-exit $((failures > 0))
+finish "$lib is ARMv7-A Thumb-2 VFPv3 hard-float"

@@ -4,10 +4,9 @@
 set -u
 lib=$1
 readelf=${2:-readelf}
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../support/checks.sh"
 
-[ -f "$lib" ] || { echo "FAIL: no library at $lib"; exit 1; }
+[ -f "$lib" ] || fail_now "no library at $lib"
 
 symbols=$("$readelf" --wide --dyn-syms "$lib")
 exports=$(awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $5 != "LOCAL" && $8 != "" {print $8}' <<<"$symbols" |
@@ -40,5 +39,4 @@ stack=$(grep GNU_STACK <<<"$headers")
 grep -q 'RWE' <<<"$stack" && fail "stack is executable"
 grep -q '__stack_chk_fail' <<<"$symbols" || fail "no stack protector calls"
 
-[ "$failures" -eq 0 ] && echo "ok: $lib"
-exit $((failures > 0))
+finish "$lib"

@@ -190,8 +190,8 @@ TEST_F(Renderer, NegativeWidthLogsViewportErrorAndLeavesViewport) {
     ASSERT_TRUE(setupGraphics(64, 64));
     log_.clear();
     EXPECT_TRUE(setupGraphics(-1, 64));
-    ASSERT_GE(log_.records().size(), 2u) << log_.dump();
     const auto& records = log_.records();
+    ASSERT_GT(records.size(), 4u) << log_.dump();
     EXPECT_EQ(records[4].text, "setupGraphics(-1, 64)");
     EXPECT_EQ(records.back().text, "after glViewport() glError (0x501)\n");
     EXPECT_EQ(records.back().prio, QUENDAR_LOG_INFO);

@@ -8,8 +8,7 @@
 set -u
 bare=$1
 shift
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../support/checks.sh"
 command -v hardening-check >/dev/null || { echo "FAIL: no hardening-check (Debian package devscripts)"; exit 1; }
 
 # One line per check: "<check> yes|no|none <what the tool said>".
@@ -43,7 +42,7 @@ report() {
 }
 
 for lib in "$bare" "$@"; do
-    [ -f "$lib" ] || { echo "FAIL: no library at $lib"; exit 1; }
+    [ -f "$lib" ] || fail_now "no library at $lib"
 done
 
 # A library that calls no fortifiable libc function has nothing to fortify
@@ -58,5 +57,4 @@ while read -r check result text; do
     [ "$result" = no ] || fail "$bare is built without $check but the check says: $text"
 done < <(report "$bare")
 
-[ "$failures" -eq 0 ] && echo "ok: $* hardened; every check fails on $bare"
-exit $((failures > 0))
+finish "$* hardened; every check fails on $bare"

@@ -8,8 +8,7 @@
 set -u
 launcher=$1
 libdir=$2
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../support/checks.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -86,5 +85,4 @@ done
 # EGL failing: glvnd finds no vendor library, so no display can be had.
 expect 3 "EGL_" __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/orvik.json -- --frames 1 --quiet
 
-[ "$failures" -eq 0 ] && echo "ok: every bad input gave one line naming it, the right exit status and no files"
-exit $((failures > 0))
+finish "every bad input gave one line naming it, the right exit status and no files"

@@ -10,7 +10,7 @@ frames=${2:-100000}
 limit_kb=8192
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../support/checks.sh"
 
 cd "$scratch" || exit 1
 ORVIK_JAVA_OPTIONS="${ORVIK_JAVA_OPTIONS:-} -Xms64m -Xmx64m -XX:+AlwaysPreTouch" GALLIUM_DRIVER=llvmpipe \
@@ -34,11 +34,11 @@ wait "$pid"
 rc=$?
 
 summary=$(grep '^orvik: ' out.txt err.txt | sed 's/^[^:]*://')
-[ "$rc" -eq 0 ] || fail "the host exited $rc:"$'\n'"$summary"$'\n'"$(tail -5 err.txt)"
-grep -q "verdict: PASS, $frames frames" <<<"$summary" || fail "no PASS over $frames frames:"$'\n'"$summary"
-[ -n "$start_kb" ] || fail "the run ended before its first progress line: no memory sample under way"
+[ "$rc" -eq 0 ] || fail_now "the host exited $rc:"$'\n'"$summary"$'\n'"$(tail -5 err.txt)"
+grep -q "verdict: PASS, $frames frames" <<<"$summary" || fail_now "no PASS over $frames frames:"$'\n'"$summary"
+[ -n "$start_kb" ] || fail_now "the run ended before its first progress line: no memory sample under way"
 grown=$((end_kb - start_kb))
 echo "$summary"
 echo "resident memory: $start_kb kB at $start_at, $end_kb kB at the end ($grown kB)"
 [ "$grown" -lt "$limit_kb" ] || fail "resident memory grew by $grown kB over the run (limit $limit_kb kB)"
-echo "ok: $frames frames verified, memory flat"
+finish "$frames frames verified, memory flat"
