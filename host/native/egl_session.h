@@ -12,10 +12,11 @@ struct EglConfigSizes {
     int red, green, blue, alpha, depth, stencil;
 };
 
+// A window's session derives from this one; either is deleted through it.
 class EglSession {
 public:
     EglSession() = default;
-    ~EglSession();
+    virtual ~EglSession();
     EglSession(const EglSession&) = delete;
     EglSession& operator=(const EglSession&) = delete;
 
@@ -35,7 +36,7 @@ public:
     bool setSwapInterval(int interval);
     // The surface's size now; a window's follows the window.
     bool surfaceSize(int* width, int* height);
-    void close();
+    virtual void close();
 
     // What the platform does to a surface and a context while the renderer
     // runs. Each fails as the openers do, saying why in error(), but keeps the
@@ -56,6 +57,9 @@ public:
     bool sizeRefused() const { return sizeRefused_; }
     EglConfigSizes configSizes() const;
     const char* eglString(EGLint name) const { return eglQueryString(display_, name); }
+
+protected:
+    void setError(const std::string& why) { error_ = why; }
 
 private:
     bool openDisplay(EGLenum platform, void* nativeDisplay);

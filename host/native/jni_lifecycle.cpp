@@ -1,44 +1,32 @@
 // The natives of com.quendar.orvik.host.natives.NativeHost for the platform's
-// lifecycle: the headless session's surface and context made anew, and the
-// GL objects that tell whether the host keeps one program per context.
+// lifecycle: a session's surface and context made anew (headless or a
+// window's), and the GL objects that tell whether the host keeps one program
+// per context.
 #include <string>
 
 #include "com_quendar_orvik_host_natives_NativeHost.h"
 #include "egl_session.h"
 #include "gl_objects.h"
 #include "jni_support.h"
-
-namespace {
-
-EglSession* session(jlong handle) { return reinterpret_cast<EglSession*>(handle); }
-
-void throwSessionError(JNIEnv* env, const EglSession& s) {
-    if (s.sizeRefused()) {
-        throwSizeLimit(env, s.error());
-    } else {
-        throwGraphics(env, s.error());
-    }
-}
-
-}  // namespace
+#include "session_handle.h"
 
 extern "C" {
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_replaceSurface(JNIEnv* env, jclass,
                                                                                     jlong handle, jint width,
                                                                                     jint height) {
-    if (!session(handle)->replaceSurface(width, height)) throwSessionError(env, *session(handle));
+    if (!sessionOf(handle)->replaceSurface(width, height)) throwSessionError(env, *sessionOf(handle));
 }
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_releaseContext(JNIEnv*, jclass,
                                                                                     jlong handle) {
-    session(handle)->releaseContext();
+    sessionOf(handle)->releaseContext();
 }
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_restoreContext(JNIEnv* env, jclass,
                                                                                     jlong handle, jint width,
                                                                                     jint height) {
-    if (!session(handle)->restoreContext(width, height)) throwSessionError(env, *session(handle));
+    if (!sessionOf(handle)->restoreContext(width, height)) throwSessionError(env, *sessionOf(handle));
 }
 
 JNIEXPORT jint JNICALL Java_com_quendar_orvik_host_natives_NativeHost_libraryProgram(JNIEnv* env, jclass) {

@@ -1,16 +1,15 @@
-// The natives of com.quendar.orvik.host.natives.NativeWindow: the canvas's X11 window
-// through JAWT, and a WindowSession on the heap for it, its address the Java
-// side's handle. Every call but initX11Threads and open's JAWT read comes
-// from the render thread.
+// The natives of com.quendar.orvik.host.natives.NativeWindow: the canvas's X11
+// window through JAWT, and a WindowSession on the heap for it, whose handle
+// NativeHost's session natives take. Every call but initX11Threads and open's
+// JAWT read comes from the render thread.
 #include <jawt_md.h>
 
 #include "com_quendar_orvik_host_natives_NativeWindow.h"
 #include "jni_support.h"
+#include "session_handle.h"
 #include "window_session.h"
 
 namespace {
-
-WindowSession* session(jlong handle) { return reinterpret_cast<WindowSession*>(handle); }
 
 struct CanvasWindow {
     unsigned long window = 0;
@@ -73,63 +72,13 @@ JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_open(JN
         throwGraphics(env, error);
         return 0;
     }
-    auto* opened = new WindowSession;
-    if (!opened->open(canvasWindow.displayName, canvasWindow.window, canvasWindow.visualId, swapInterval)) {
-        throwGraphics(env, opened->error());
-        delete opened;
-        return 0;
-    }
-    return reinterpret_cast<jlong>(opened);
-}
-
-JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_present(JNIEnv* env, jclass, jlong handle) {
-    if (!session(handle)->egl().present()) throwGraphics(env, session(handle)->egl().error());
-}
-
-JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_surfaceSize(JNIEnv* env, jclass,
-                                                                                 jlong handle) {
-    jint size[2] = {0, 0};
-    if (!session(handle)->egl().surfaceSize(&size[0], &size[1])) {
-        throwGraphics(env, session(handle)->egl().error());
-        return nullptr;
-    }
-    return toInts(env, size, 2);
+    return openSession<WindowSession>(env, [&](WindowSession& s) {
+        return s.open(canvasWindow.displayName, canvasWindow.window, canvasWindow.visualId, swapInterval);
+    });
 }
 
 JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_windowId(JNIEnv*, jclass, jlong handle) {
-    return static_cast<jlong>(session(handle)->window());
-}
-
-JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_configSizes(JNIEnv* env, jclass,
-                                                                                 jlong handle) {
-    EglConfigSizes s = session(handle)->egl().configSizes();
-    const jint sizes[] = {s.red, s.green, s.blue, s.alpha, s.depth, s.stencil};
-    return toInts(env, sizes, sizeof sizes / sizeof sizes[0]);
-}
-
-JNIEXPORT jbyteArray JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_eglString(JNIEnv* env, jclass, jlong handle,
-                                                                                jint name) {
-    return toBytes(env, session(handle)->egl().eglString(name));
-}
-
-JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_close(JNIEnv*, jclass, jlong handle) {
-    delete session(handle);
-}
-
-// The window's surface and context made anew; the window and its X connection stay.
-JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_replaceSurface(JNIEnv* env, jclass,
-                                                                                      jlong handle) {
-    if (!session(handle)->egl().replaceSurface(0, 0)) throwGraphics(env, session(handle)->egl().error());
-}
-
-JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_releaseContext(JNIEnv*, jclass,
-                                                                                      jlong handle) {
-    session(handle)->egl().releaseContext();
-}
-
-JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_restoreContext(JNIEnv* env, jclass,
-                                                                                      jlong handle) {
-    if (!session(handle)->egl().restoreContext(0, 0)) throwGraphics(env, session(handle)->egl().error());
+    return static_cast<jlong>(static_cast<WindowSession*>(sessionOf(handle))->window());
 }
 
 }  // extern "C"

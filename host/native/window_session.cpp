@@ -4,24 +4,21 @@
 
 WindowSession::~WindowSession() { close(); }
 
-bool WindowSession::fail(const std::string& why) {
-    error_ = why;
+bool WindowSession::open(const std::string& displayName, unsigned long window, unsigned long visualId,
+                         int swapInterval) {
+    display_ = XOpenDisplay(displayName.c_str());
+    if (display_ == nullptr) {
+        setError("XOpenDisplay(\"" + displayName + "\") failed: no X server answered there");
+        return false;
+    }
+    window_ = window;
+    if (openWindow(display_, window, visualId) && setSwapInterval(swapInterval)) return true;
     close();
     return false;
 }
 
-bool WindowSession::open(const std::string& displayName, unsigned long window, unsigned long visualId,
-                         int swapInterval) {
-    display_ = XOpenDisplay(displayName.c_str());
-    if (display_ == nullptr) return fail("XOpenDisplay(\"" + displayName + "\") failed: no X server answered there");
-    window_ = window;
-    if (!egl_.openWindow(display_, window, visualId)) return fail(egl_.error());
-    if (!egl_.setSwapInterval(swapInterval)) return fail(egl_.error());
-    return true;
-}
-
 void WindowSession::close() {
-    egl_.close();
+    EglSession::close();
     if (display_ != nullptr) XCloseDisplay(display_);
     display_ = nullptr;
     window_ = 0;

@@ -10,12 +10,10 @@
 
 struct _XDisplay;
 
-class WindowSession {
+class WindowSession : public EglSession {
 public:
     WindowSession() = default;
-    ~WindowSession();
-    WindowSession(const WindowSession&) = delete;
-    WindowSession& operator=(const WindowSession&) = delete;
+    ~WindowSession() override;
 
     // Connects to displayName, then opens EGL's X11 platform on that
     // connection and a surface for the window (whose visual is visualId),
@@ -23,19 +21,13 @@ public:
     // false, says why in error() and holds nothing.
     bool open(const std::string& displayName, unsigned long window, unsigned long visualId, int swapInterval);
     // EGL first, then the connection it was opened on.
-    void close();
+    void close() override;
 
-    EglSession& egl() { return egl_; }
     unsigned long window() const { return window_; }
-    const std::string& error() const { return error_; }
 
 private:
-    bool fail(const std::string& why);
-
     _XDisplay* display_ = nullptr;
     unsigned long window_ = 0;
-    EglSession egl_;
-    std::string error_;
 };
 
 #endif

@@ -36,8 +36,15 @@ public final class NativeHost {
      */
     public static native long openHeadless(int width, int height);
 
+    // The session natives below take a session of either kind: this one's, or NativeWindow.open's.
+
+    /** eglSwapBuffers: shows the frame; a window's is paced by the display when its swap interval is 1. */
     public static native void present(long session);
 
+    /** The surface's width and height now; a window's follows the window. */
+    public static native int[] surfaceSize(long session);
+
+    /** Releases EGL, and then a window's X connection. */
     public static native void close(long session);
 
     /** Red, green, blue, alpha, depth and stencil bits of the session's config. */
@@ -76,15 +83,16 @@ public final class NativeHost {
     public static native void setLogListener(LogListener listener);
 
     /**
-     * The session's pbuffer goes and one of this size takes its place, the context kept current on it. A size
-     * past the config's pbuffers throws {@link SizeLimitException}.
+     * The session's surface goes and a new one takes its place, the context kept current on it: a pbuffer of
+     * this size, or a window's surface at the window's size (width and height unused). A size past the
+     * config's pbuffers throws {@link SizeLimitException}.
      */
     public static native void replaceSurface(long session, int width, int height);
 
-    /** Destroys the session's context and surface, as the platform does when it loses them. */
+    /** Destroys the session's context and surface, as the platform does when it loses them; a window stays. */
     public static native void releaseContext(long session);
 
-    /** A new context and a pbuffer of this size on the session's display and config, current on this thread. */
+    /** A new context and surface on the session's display and config, current on this thread; sizes as above. */
     public static native void restoreContext(long session, int width, int height);
 
     /** The renderer's gProgram: the handle of the program its last init built, 0 before any or after a failure. */

@@ -1,16 +1,14 @@
 package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.host.cli.Size;
-import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.natives.NativeHost;
 
 /** Headless: a pbuffer on EGL's surfaceless platform, which needs no display server. */
-public final class PbufferTarget implements RenderTarget {
-    private final long session;
+public final class PbufferTarget extends EglTarget {
     private Size size;
 
     private PbufferTarget(long session, Size size) {
-        this.session = session;
+        super(session);
         this.size = size;
     }
 
@@ -28,21 +26,6 @@ public final class PbufferTarget implements RenderTarget {
         return size;
     }
 
-    @Override
-    public ConfigSizes config() {
-        return ConfigSizes.of(NativeHost.configSizes(session));
-    }
-
-    @Override
-    public String eglVendor() {
-        return NativeHost.text(NativeHost.eglString(session, NativeHost.EGL_VENDOR));
-    }
-
-    @Override
-    public String eglVersion() {
-        return NativeHost.text(NativeHost.eglString(session, NativeHost.EGL_VERSION));
-    }
-
     // A pbuffer has one size for good: a new size is a new pbuffer.
     @Override
     public void resize(Size newSize) {
@@ -56,11 +39,6 @@ public final class PbufferTarget implements RenderTarget {
     }
 
     @Override
-    public void releaseContext() {
-        NativeHost.releaseContext(session);
-    }
-
-    @Override
     public void restoreContext() {
         NativeHost.restoreContext(session, size.width(), size.height());
     }
@@ -70,11 +48,6 @@ public final class PbufferTarget implements RenderTarget {
     @Override
     public void present() {
         NativeHost.finish();
-        NativeHost.present(session);
-    }
-
-    @Override
-    public void close() {
-        NativeHost.close(session);
+        super.present();
     }
 }

@@ -1,26 +1,24 @@
 package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.host.cli.Size;
-import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.natives.GraphicsException;
 import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.natives.NativeWindow;
 import java.util.concurrent.locks.LockSupport;
 
 /** A window: the viewer's canvas drawn through EGL's X11 platform, on the render thread. */
-final class WindowTarget implements RenderTarget {
+final class WindowTarget extends EglTarget {
     private static final long TITLE_EVERY_NANOS = 500_000_000L;
     /** How long a window may take to show the size asked for before the run gives up. */
     private static final long RESIZE_TIMEOUT_NANOS = 5_000_000_000L;
     private static final long RESIZE_POLL_NANOS = 1_000_000L;
 
-    private final long session;
     private final Viewer viewer;
     private long rateSince;
     private int framesSince;
 
     private WindowTarget(long session, Viewer viewer) {
-        this.session = session;
+        super(session);
         this.viewer = viewer;
         this.rateSince = System.nanoTime();
     }
@@ -38,28 +36,8 @@ final class WindowTarget implements RenderTarget {
 
     @Override
     public Size size() {
-        int[] size = NativeWindow.surfaceSize(session);
+        int[] size = NativeHost.surfaceSize(session);
         return new Size(size[0], size[1]);
-    }
-
-    @Override
-    public ConfigSizes config() {
-        return ConfigSizes.of(NativeWindow.configSizes(session));
-    }
-
-    @Override
-    public String eglVendor() {
-        return NativeHost.text(NativeWindow.eglString(session, NativeHost.EGL_VENDOR));
-    }
-
-    @Override
-    public String eglVersion() {
-        return NativeHost.text(NativeWindow.eglString(session, NativeHost.EGL_VERSION));
-    }
-
-    @Override
-    public void present() {
-        NativeWindow.present(session);
     }
 
     // The window is asked for the size through AWT, which owns it; the X
@@ -78,19 +56,15 @@ final class WindowTarget implements RenderTarget {
         }
     }
 
+    // A window's surface takes the window's size: none is given.
     @Override
     public void replaceSurface() {
-        NativeWindow.replaceSurface(session);
-    }
-
-    @Override
-    public void releaseContext() {
-        NativeWindow.releaseContext(session);
+        NativeHost.replaceSurface(session, 0, 0);
     }
 
     @Override
     public void restoreContext() {
-        NativeWindow.restoreContext(session);
+        NativeHost.restoreContext(session, 0, 0);
     }
 
     @Override
@@ -105,10 +79,5 @@ final class WindowTarget implements RenderTarget {
         viewer.showRate(size, framesSince / ((nowNanos - rateSince) / 1e9));
         rateSince = nowNanos;
         framesSince = 0;
-    }
-
-    @Override
-    public void close() {
-        NativeWindow.close(session);
     }
 }

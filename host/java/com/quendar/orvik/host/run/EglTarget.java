@@ -1,0 +1,43 @@
+package com.quendar.orvik.host.run;
+
+import com.quendar.orvik.host.natives.ConfigSizes;
+import com.quendar.orvik.host.natives.NativeHost;
+
+/** A surface drawn through one of our EGL sessions, headless or a window's: what both kinds share. */
+abstract class EglTarget implements RenderTarget {
+    final long session;
+
+    EglTarget(long session) {
+        this.session = session;
+    }
+
+    @Override
+    public ConfigSizes config() {
+        return ConfigSizes.of(NativeHost.configSizes(session));
+    }
+
+    @Override
+    public String eglVendor() {
+        return NativeHost.text(NativeHost.eglString(session, NativeHost.EGL_VENDOR));
+    }
+
+    @Override
+    public String eglVersion() {
+        return NativeHost.text(NativeHost.eglString(session, NativeHost.EGL_VERSION));
+    }
+
+    @Override
+    public void releaseContext() {
+        NativeHost.releaseContext(session);
+    }
+
+    @Override
+    public void present() {
+        NativeHost.present(session);
+    }
+
+    @Override
+    public void close() {
+        NativeHost.close(session);
+    }
+}
