@@ -52,6 +52,8 @@ public:
     // A new context and surface on the same display and config, current.
     bool restoreContext(int width, int height);
     bool hasContext() const { return context_ != EGL_NO_CONTEXT; }
+    // The X window the surface draws to; 0 for a pbuffer.
+    unsigned long window() const { return window_; }
 
     const std::string& error() const { return error_; }
     bool sizeRefused() const { return sizeRefused_; }

@@ -78,7 +78,7 @@ JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_open(JN
 }
 
 JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_windowId(JNIEnv*, jclass, jlong handle) {
-    return static_cast<jlong>(static_cast<WindowSession*>(sessionOf(handle))->window());
+    return static_cast<jlong>(sessionOf(handle)->window());
 }
 
 }  // extern "C"

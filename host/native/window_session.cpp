@@ -11,7 +11,6 @@ bool WindowSession::open(const std::string& displayName, unsigned long window, u
         setError("XOpenDisplay(\"" + displayName + "\") failed: no X server answered there");
         return false;
     }
-    window_ = window;
     if (openWindow(display_, window, visualId) && setSwapInterval(swapInterval)) return true;
     close();
     return false;
@@ -21,5 +20,4 @@ void WindowSession::close() {
     EglSession::close();
     if (display_ != nullptr) XCloseDisplay(display_);
     display_ = nullptr;
-    window_ = 0;
 }

@@ -23,11 +23,8 @@ public:
     // EGL first, then the connection it was opened on.
     void close() override;
 
-    unsigned long window() const { return window_; }
-
 private:
     _XDisplay* display_ = nullptr;
-    unsigned long window_ = 0;
 };
 
 #endif
