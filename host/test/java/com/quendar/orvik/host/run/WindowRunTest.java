@@ -208,7 +208,16 @@ class WindowRunTest {
         Rect where = geometry(watched.canvasWindow());
         assertEquals(DRAGGED_TO, new Size(where.width(), where.height()), "the canvas's size after the drag");
         awaitTitle(watchedTopLevel, Pattern.compile("orvik " + DRAGGED_TO + ", [0-9]+ frames/s"));
-        assertTriangleCentredOnGrey(screenshot("window-" + DRAGGED_TO + ".png"), where);
+        // The screen may still show the frame drawn before that init: look until the next one is there.
+        for (long end = System.nanoTime() + TimeUnit.SECONDS.toNanos(WAIT_SECONDS);;) {
+            try {
+                assertTriangleCentredOnGrey(screenshot("window-" + DRAGGED_TO + ".png"), where);
+                return;
+            } catch (AssertionError notYet) {
+                if (System.nanoTime() > end) throw notYet;
+            }
+            Thread.sleep(100);
+        }
     }
 
     @Test
