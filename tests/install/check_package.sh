@@ -9,13 +9,13 @@ set -euo pipefail
 deb=$1 tgz=$2 expected=$3 source_dir=$4 build_dir=$5 java=${6:-}
 root=$work
 
-dpkg-deb -x "$deb" "$root/deb" || fail "dpkg-deb -x $deb failed"
+dpkg-deb -x "$deb" "$root/deb" || fail_now "dpkg-deb -x $deb failed"
 check_files "$root/deb/usr" "$expected" "$source_dir" "$build_dir"
 # The archive holds one folder with the same tree.
 mkdir "$root/tgz"
-tar -xzf "$tgz" -C "$root/tgz" || fail "tar cannot extract $tgz"
+tar -xzf "$tgz" -C "$root/tgz" || fail_now "tar cannot extract $tgz"
 top=("$root/tgz"/*)
-[ ${#top[@]} -eq 1 ] && [ -d "${top[0]}" ] || fail "$tgz does not hold one top folder"
+[ ${#top[@]} -eq 1 ] && [ -d "${top[0]}" ] || fail_now "$tgz does not hold one top folder"
 check_files "${top[0]}" "$expected" "$source_dir" "$build_dir"
 
 if [ -n "$java" ]; then
