@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.output;
 
+import com.google.gson.stream.JsonWriter;
 import com.quendar.orvik.host.cli.Size;
 import com.quendar.orvik.host.lifecycle.LifecycleEvent;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
@@ -9,25 +10,37 @@ import com.quendar.orvik.host.natives.GlStrings;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
-import java.io.BufferedWriter;
 import java.io.Closeable;
 import java.io.IOException;
+import java.io.StringWriter;
 import java.io.UncheckedIOException;
+import java.nio.ByteBuffer;
+import java.nio.channels.FileChannel;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.util.ArrayList;
+import java.nio.file.StandardOpenOption;
 import java.util.List;
 
 /**
  * The run's JSON-lines record (--report): one event per line, in the order
  * they happened. Each event is one method here, so the format is this file.
+ * Each line reaches the file in one write as it happens, so a run ended by
+ * any signal leaves only whole lines; a line the disk had no room for is
+ * taken back, and a report left with no line is removed.
  */
 public final class Report implements Closeable {
-    private final BufferedWriter out; // null: no report asked for
+    private final FileChannel out; // null: no report asked for
     private final Path file;
+    private long written; // bytes of whole lines
+    private boolean failed;
 
-    private Report(BufferedWriter out, Path file) {
+    /** The fields of one event after its name. */
+    private interface Fields {
+        void write(JsonWriter json) throws IOException;
+    }
+
+    private Report(FileChannel out, Path file) {
         this.out = out;
         this.file = file;
     }
@@ -36,35 +49,40 @@ public final class Report implements Closeable {
     public static Report open(Path file) throws IOException {
         if (file == null) return new Report(null, null);
         Files.createDirectories(file.toAbsolutePath().getParent());
-        return new Report(Files.newBufferedWriter(file, StandardCharsets.UTF_8), file);
+        return new Report(FileChannel.open(file, StandardOpenOption.CREATE, StandardOpenOption.WRITE,
+                StandardOpenOption.TRUNCATE_EXISTING), file);
     }
 
     /** The surface, the EGL config and the GL strings, before init; stack is null unless --gl named one. */
     public void setup(String stack, String surface, int width, int height, int frames, boolean verify,
             String expectRenderer, List<String> command, String eglVendor, String eglVersion, ConfigSizes config,
             GlStrings gl) {
-        Json setup = Json.event("setup");
-        if (stack != null) setup.put("stack", stack);
-        write(setup.put("surface", surface).put("width", width).put("height", height)
-                .put("frames", frames).put("verify", verify)
-                .put("expect_renderer", expectRenderer).putStrings("command", command)
-                .put("egl", new Json().put("vendor", eglVendor).put("version", eglVersion))
-                .put("config", new Json().put("red", config.red()).put("green", config.green())
-                        .put("blue", config.blue()).put("alpha", config.alpha()).put("depth", config.depth())
-                        .put("stencil", config.stencil()))
-                .put("gl", new Json().put("version", gl.version()).put("vendor", gl.vendor())
-                        .put("renderer", gl.renderer()).put("extensions", gl.extensions())));
+        write("setup", json -> {
+            if (stack != null) json.name("stack").value(stack);
+            json.name("surface").value(surface).name("width").value(width).name("height").value(height)
+                    .name("frames").value(frames).name("verify").value(verify)
+                    .name("expect_renderer").value(expectRenderer);
+            strings(json.name("command"), command);
+            json.name("egl").beginObject().name("vendor").value(eglVendor).name("version").value(eglVersion)
+                    .endObject();
+            json.name("config").beginObject().name("red").value(config.red()).name("green").value(config.green())
+                    .name("blue").value(config.blue()).name("alpha").value(config.alpha())
+                    .name("depth").value(config.depth()).name("stencil").value(config.stencil()).endObject();
+            json.name("gl").beginObject().name("version").value(gl.version()).name("vendor").value(gl.vendor())
+                    .name("renderer").value(gl.renderer()).name("extensions").value(gl.extensions()).endObject();
+        });
     }
 
     /** A platform-log record, in the frame it was logged in (0 for init's). */
     public void log(int frame, int priority, String tag, String text) {
-        write(Json.event("log").put("frame", frame).put("priority", priority).put("tag", tag).put("text", text));
+        write("log", json -> json.name("frame").value(frame).name("priority").value(priority).name("tag").value(tag)
+                .name("text").value(text));
     }
 
     /** A GL error the renderer logged after a call. */
     public void glError(int frame, String call, int code, String name) {
-        write(Json.event("gl_error").put("frame", frame).put("call", call).put("code", "0x" + Integer.toHexString(code))
-                .put("name", name));
+        write("gl_error", json -> json.name("frame").value(frame).name("call").value(call)
+                .name("code").value("0x" + Integer.toHexString(code)).name("name").value(name));
     }
 
     /**
@@ -75,51 +93,57 @@ public final class Report implements Closeable {
      */
     public void frame(int frame, int rendererFrame, long nanos, boolean verify, String uncheckedWhy,
             List<Mismatch> mismatches) {
-        Json event = Json.event("frame").put("frame", frame).put("ms", nanos / 1e6);
-        if (!verify) {
-            write(event.put("verdict", "unchecked"));
-            return;
-        }
-        if (uncheckedWhy != null) {
-            write(event.put("verdict", "unchecked").put("reason", uncheckedWhy));
-            return;
-        }
-        List<Json> failed = new ArrayList<>();
-        for (Mismatch m : mismatches) {
-            failed.add(new Json().put("probe", m.probe().name()).put("x", m.probe().x()).put("y", m.probe().y())
-                    .put("expected", Argb.format(m.expected())).put("observed", Argb.format(m.observed())));
-        }
-        write(event.put("verdict", mismatches.isEmpty() ? "pass" : "fail").put("grey", Oracle.grey(rendererFrame))
-                .put("mismatches", failed));
+        write("frame", json -> {
+            json.name("frame").value(frame);
+            number(json.name("ms"), nanos / 1e6);
+            if (!verify || uncheckedWhy != null) {
+                json.name("verdict").value("unchecked");
+                if (uncheckedWhy != null) json.name("reason").value(uncheckedWhy);
+                return;
+            }
+            // As the float the renderer keeps, not the double it widens to.
+            json.name("verdict").value(mismatches.isEmpty() ? "pass" : "fail")
+                    .name("grey").value(Float.valueOf(Oracle.grey(rendererFrame)));
+            json.name("mismatches").beginArray();
+            for (Mismatch m : mismatches) {
+                json.beginObject().name("probe").value(m.probe().name()).name("x").value(m.probe().x())
+                        .name("y").value(m.probe().y()).name("expected").value(Argb.format(m.expected()))
+                        .name("observed").value(Argb.format(m.observed())).endObject();
+            }
+            json.endArray();
+        });
     }
 
     /** A frame written as a PNG (--png, --png-every). */
     public void png(int frame, Path file) {
-        write(Json.event("png").put("frame", frame).put("file", absolute(file)));
+        write("png", json -> json.name("frame").value(frame).name("file").value(absolute(file)));
     }
 
     /** The images of the frame the oracle rejected. */
     public void rejectedFrame(int frame, Path observed, Path expected, Path difference) {
-        write(Json.event("rejected_frame").put("frame", frame).put("observed", absolute(observed))
-                .put("expected", absolute(expected)).put("difference", absolute(difference)));
+        write("rejected_frame", json -> json.name("frame").value(frame).name("observed").value(absolute(observed))
+                .name("expected").value(absolute(expected)).name("difference").value(absolute(difference)));
     }
 
     /** init called again, before this frame, for the surface's new size. */
     public void resize(int frame, int width, int height) {
-        write(Json.event("resize").put("frame", frame).put("width", width).put("height", height));
+        write("resize", json -> json.name("frame").value(frame).name("width").value(width).name("height").value(height));
     }
 
     /** A --lifecycle event played before a frame; size and objects are null while there is no context. */
     public void lifecycle(LifecycleEvent event, int frame, Size size, int deletedPrograms, GlObjects objects,
             long residentKb, long nanos) {
-        Json json = Json.event("lifecycle").put("kind", event.kind().label()).put("position", event.position())
-                .put("frame", frame);
-        if (size != null) json.put("width", size.width()).put("height", size.height());
-        if (objects != null) {
-            json.put("deleted_program", deletedPrograms).put("programs", objects.programs())
-                    .put("shaders", objects.shaders());
-        }
-        write(json.put("rss_kb", residentKb).put("ms", nanos / 1e6));
+        write("lifecycle", json -> {
+            json.name("kind").value(event.kind().label()).name("position").value(event.position())
+                    .name("frame").value(frame);
+            if (size != null) json.name("width").value(size.width()).name("height").value(size.height());
+            if (objects != null) {
+                json.name("deleted_program").value(deletedPrograms).name("programs").value(objects.programs())
+                        .name("shaders").value(objects.shaders());
+            }
+            json.name("rss_kb").value(residentKb);
+            number(json.name("ms"), nanos / 1e6);
+        });
     }
 
     /**
@@ -129,35 +153,80 @@ public final class Report implements Closeable {
      */
     public void summary(int frames, double seconds, double framesPerSecond, double p50Millis, double p95Millis,
             double p99Millis, int glErrors, String verdict, String reason, LifecycleTally lifecycle) {
-        Json summary = Json.event("summary").put("frames", frames).put("seconds", seconds)
-                .put("frames_per_second", framesPerSecond).put("p50_ms", p50Millis).put("p95_ms", p95Millis)
-                .put("p99_ms", p99Millis).put("gl_errors", glErrors).put("verdict", verdict).put("reason", reason);
-        if (lifecycle != null) {
-            summary.put("lifecycle", new Json().put("events", lifecycle.events())
-                    .put("max_programs", lifecycle.maxPrograms()).put("max_shaders", lifecycle.maxShaders())
-                    .put("first_rss_kb", lifecycle.firstKb()).put("last_rss_kb", lifecycle.lastKb())
-                    .put("cycles", lifecycle.cycles()).put("cycle_ms", lifecycle.cycleMillis())
-                    .put("kb_per_cycle", lifecycle.kilobytesPerCycle()));
-        }
-        write(summary);
+        write("summary", json -> {
+            json.name("frames").value(frames);
+            number(json.name("seconds"), seconds);
+            number(json.name("frames_per_second"), framesPerSecond);
+            number(json.name("p50_ms"), p50Millis);
+            number(json.name("p95_ms"), p95Millis);
+            number(json.name("p99_ms"), p99Millis);
+            json.name("gl_errors").value(glErrors).name("verdict").value(verdict).name("reason").value(reason);
+            if (lifecycle == null) return;
+            json.name("lifecycle").beginObject().name("events").value(lifecycle.events())
+                    .name("max_programs").value(lifecycle.maxPrograms()).name("max_shaders").value(lifecycle.maxShaders())
+                    .name("first_rss_kb").value(lifecycle.firstKb()).name("last_rss_kb").value(lifecycle.lastKb())
+                    .name("cycles").value(lifecycle.cycles());
+            number(json.name("cycle_ms"), lifecycle.cycleMillis());
+            number(json.name("kb_per_cycle"), lifecycle.kilobytesPerCycle());
+            json.endObject();
+        });
     }
 
     /** The end of a run refused before its first frame. */
     public void summaryBeforeFrames(String reason) {
-        write(Json.event("summary").put("verdict", "fail").put("reason", reason));
+        write("summary", json -> json.name("verdict").value("fail").name("reason").value(reason));
     }
 
     private static String absolute(Path file) {
         return file.toAbsolutePath().normalize().toString();
     }
 
-    private void write(Json event) {
-        if (out == null) return;
+    // JSON has no NaN or infinity: such a figure is written as null.
+    private static void number(JsonWriter json, double value) throws IOException {
+        if (Double.isFinite(value)) json.value(value);
+        else json.nullValue();
+    }
+
+    /** A list of strings; null writes null. */
+    private static void strings(JsonWriter json, List<String> values) throws IOException {
+        if (values == null) {
+            json.nullValue();
+            return;
+        }
+        json.beginArray();
+        for (String value : values) json.value(value);
+        json.endArray();
+    }
+
+    private synchronized void write(String event, Fields fields) {
+        if (out == null || failed) return;
+        StringWriter text = new StringWriter();
         try {
-            out.write(event.toString());
-            out.write('\n');
+            JsonWriter json = new JsonWriter(text);
+            json.beginObject().name("event").value(event);
+            fields.write(json);
+            json.endObject().flush();
         } catch (IOException e) {
-            throw new UncheckedIOException("cannot write the report " + file, e);
+            throw new UncheckedIOException("a StringWriter does not fail", e);
+        }
+        ByteBuffer line = ByteBuffer.wrap((text + "\n").getBytes(StandardCharsets.UTF_8));
+        try {
+            while (line.hasRemaining()) out.write(line);
+            written += line.capacity();
+        } catch (IOException e) {
+            failed = true;
+            takeBackCutLine();
+            throw new WriteFailedException(file.toString(), e);
+        }
+    }
+
+    private void takeBackCutLine() {
+        if (!Files.isRegularFile(file)) return;
+        try {
+            out.truncate(written);
+            if (written == 0) Files.delete(file);
+        } catch (IOException e) {
+            // The line stays cut; the write's own failure is what is said.
         }
     }
 
