@@ -305,6 +305,33 @@ class WindowRunTest {
         assertFalse(run.stdout().contains("frames in"), "frames ran:\n" + run.all());
     }
 
+    // In a window, rotate and resize ask AWT for the canvas's new size and wait for the surface to take it;
+    // surface and pause/resume make the EGL surface and context anew on the same window.
+    @Test
+    @Order(8)
+    void theStandardLifecyclePlaysInAWindowWithEveryFrameVerified() throws Exception {
+        Run run = host(screen.display, "--window", "--size", FIRST.toString(), "--lifecycle", "standard", "--verify",
+                "--quiet").finish();
+        assertEquals(ExitCode.OK, run.exit(), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 192 frames matched the oracle at 11 points each\n"),
+                run.all());
+        assertTrue(run.stdout().contains("orvik: lifecycle: 10 events (rotate 2, resize 2, surface 2, pause 2,"
+                + " resume 2); after each, at most 1 program(s) and 2 shader(s) alive;"), run.all());
+    }
+
+    // A new size before every frame, each followed by init: one program at the end, not one per resize. Kept
+    // small here, since llvmpipe compiles each new program on its first frame; 10,000 resizes ran by hand.
+    @Test
+    @Order(9)
+    void aStormOfResizesLeavesOneProgram() throws Exception {
+        Run run = host(screen.display, "--window", "--size", "200x160", "--lifecycle", "storm:200", "--verify",
+                "--quiet").finish();
+        assertEquals(ExitCode.OK, run.exit(), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 201 frames matched the oracle"), run.all());
+        assertTrue(run.stdout().contains("orvik: lifecycle: 200 events (resize 200); after each, at most 1 program(s)"
+                + " and 2 shader(s) alive;"), run.all());
+    }
+
     private static String unusedDisplay() {
         for (int n = 200;; n++) {
             if (!Files.exists(Path.of("/tmp/.X11-unix/X" + n)) && !Files.exists(Path.of("/tmp/.X" + n + "-lock"))) {
