@@ -130,6 +130,19 @@ def arm_fps(stack, frames=100):
         return None
 
 
+def lifecycle_cycles(build, env, cycles):
+    """The host's pause/resume cycle at 64x64 with a fixed Java heap: its time (context and surface destroyed and
+    made anew, init) and the resident memory's growth per cycle after the first tenth, as its summary gives them."""
+    env = dict(env, ORVIK_JAVA_OPTIONS="-Xms64m -Xmx64m -XX:+AlwaysPreTouch")
+    result = subprocess.run([f"{build}/bin/orvik", "--quiet", "--size", "64x64", "--lifecycle", f"soak:{cycles}"],
+                            env=env, capture_output=True, text=True)
+    match = re.search(r"pause/resume: [0-9]+ cycles, ([0-9.]+) ms each; resident memory ([-+][0-9.]+) kB per cycle",
+                      result.stdout)
+    if result.returncode != 0 or not match:
+        raise RuntimeError(f"lifecycle run failed ({result.returncode}): {result.stderr[-500:]}")
+    return float(match.group(1)), float(match.group(2))
+
+
 def missing(stack):
     """The first package a stack needs whose file is not there, or None."""
     return next((package for package, path in stack["needs"] if not os.path.exists(path)), None)
@@ -156,6 +169,8 @@ def measure_stack(build, stack, quick):
         figures[size] = host_and_native(build, env, size, 3 if quick else 5, 0.5 if quick else 1.5)
     progress(f"{stack}: start-up (hyperfine)")
     figures["start-up"] = start_up(build, env, 5 if quick else 15)
+    progress(f"{stack}: pause/resume cycles")
+    figures["lifecycle"] = lifecycle_cycles(build, env, 50 if quick else 300)
     progress(f"{stack}: armv7 under qemu-arm")
     figures["armv7"] = arm_fps(stack)
     return figures
@@ -269,6 +284,9 @@ def print_table(stacks, noop_ns, instructions, calls):
             rows.append((f"frames/s {size}, {label}", "", per_stack(lambda f: "%.0f" % f[size][kind])))
     rows.append(("start-up to one frame, host (s)", "<= 0.15", per_stack(lambda f: "%.3f" % f["start-up"][0])))
     rows.append(("start-up to one frame, native (s)", "", per_stack(lambda f: "%.3f" % f["start-up"][1])))
+    rows.append(("pause/resume cycle, context, surface and init (ms)", "",
+                 per_stack(lambda f: "%.1f" % f["lifecycle"][0])))
+    rows.append(("resident memory per pause/resume cycle (kB)", "", per_stack(lambda f: "%+.1f" % f["lifecycle"][1])))
     rows.append(("armv7 under qemu-arm, frames/s 480x800 (emulated)", "",
                  per_stack(lambda f: "%.0f" % f["armv7"] if f["armv7"] is not None else "n/a")))
     step_overhead = calls["step_ns"] - calls["native_frame_ns"]

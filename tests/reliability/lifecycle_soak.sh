@@ -2,7 +2,7 @@
 # Pause/resume cycles on llvmpipe, every frame verified: each cycle destroys
 # the context and surface and makes new ones, then init. The host must hold
 # one program after every event, and its resident memory must not grow per
-# cycle beyond LIMIT_KB, from the first resume to the last. The Java heap is
+# cycle beyond LIMIT_KB after the first tenth of the cycles. The Java heap is
 # fixed and touched up front, so what could grow is native memory.
 # Measured on a loaded 15-core machine, Mesa 22.3 llvmpipe: 5 to 15 kB a
 # cycle over 600 to 1,000 cycles (the JVM's own native memory and malloc's

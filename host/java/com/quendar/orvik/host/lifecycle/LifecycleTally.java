@@ -1,7 +1,9 @@
 package com.quendar.orvik.host.lifecycle;
 
 import com.quendar.orvik.host.lifecycle.ProgramKeeper.GlObjects;
+import java.util.ArrayList;
 import java.util.EnumMap;
+import java.util.List;
 import java.util.Map;
 
 /**
@@ -17,10 +19,8 @@ public final class LifecycleTally {
     private LifecycleEvent worst; // the first event after which more than one program was alive
     private long firstKb;
     private long lastKb;
-    private int cycles;
     private long cycleNanos;
-    private long firstResumeKb;
-    private long lastResumeKb;
+    private final List<Long> resumeKb = new ArrayList<>();
 
     /** objects null: none counted (a pause leaves no context). */
     public void add(LifecycleEvent event, GlObjects objects, long residentKb, long nanos) {
@@ -35,8 +35,7 @@ public final class LifecycleTally {
         if (event.kind() == LifecycleEvent.Kind.PAUSE) cycleNanos += nanos;
         if (event.kind() == LifecycleEvent.Kind.RESUME) {
             cycleNanos += nanos;
-            if (cycles++ == 0) firstResumeKb = residentKb;
-            lastResumeKb = residentKb;
+            resumeKb.add(residentKb);
         }
     }
 
@@ -71,16 +70,21 @@ public final class LifecycleTally {
 
     /** Pause/resume cycles played. */
     public int cycles() {
-        return cycles;
+        return resumeKb.size();
     }
 
     /** Mean time of a cycle: the context and surface destroyed, made anew, and init. */
     public double cycleMillis() {
-        return cycles == 0 ? 0 : cycleNanos / 1e6 / cycles;
+        return resumeKb.isEmpty() ? 0 : cycleNanos / 1e6 / resumeKb.size();
     }
 
-    /** Resident memory's growth per cycle from the first resume to the last; 0 with fewer than two. */
+    /**
+     * Resident memory's growth per cycle after the first tenth of them, in which a GL and the JVM allocate
+     * what they keep for good (softpipe some 140 MB in its first ten contexts); 0 with fewer than two after.
+     */
     public double kilobytesPerCycle() {
-        return cycles < 2 ? 0 : (double) (lastResumeKb - firstResumeKb) / (cycles - 1);
+        int from = resumeKb.size() / 10;
+        int last = resumeKb.size() - 1;
+        return last - from < 1 ? 0 : (double) (resumeKb.get(last) - resumeKb.get(from)) / (last - from);
     }
 }

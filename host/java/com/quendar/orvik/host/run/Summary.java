@@ -69,7 +69,8 @@ final class Summary {
                 + " kB after the last");
         if (lifecycle.cycles() > 0) {
             printer.line(String.format("orvik: pause/resume: %d cycles, %.2f ms each; resident memory %+.1f kB per"
-                    + " cycle", lifecycle.cycles(), lifecycle.cycleMillis(), lifecycle.kilobytesPerCycle()));
+                    + " cycle after the first %d", lifecycle.cycles(), lifecycle.cycleMillis(),
+                    lifecycle.kilobytesPerCycle(), lifecycle.cycles() / 10));
         }
     }
 

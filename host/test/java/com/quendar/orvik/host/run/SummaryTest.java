@@ -5,6 +5,9 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.quendar.orvik.host.cli.RunOptions;
 import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.lifecycle.LifecycleEvent;
+import com.quendar.orvik.host.lifecycle.LifecycleTally;
+import com.quendar.orvik.host.lifecycle.ProgramKeeper.GlObjects;
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Mismatch;
@@ -55,5 +58,34 @@ class SummaryTest {
         assertTrue(printed.endsWith("orvik: verdict: " + verdict + "\n"), "printed:\n" + printed);
         String summary = Files.readString(options.report());
         assertTrue(summary.contains("\"gl_errors\":" + glErrors + ",\"verdict\":\"" + reported + "\""), summary);
+    }
+
+    // The host deletes the program before each init in a context that stays: a second one alive is its fault.
+    @ParameterizedTest(name = "{0} programs after the surface event")
+    @CsvSource(delimiter = '|', value = {
+        "1 | 0 | PASS, 3 frames matched the oracle at 11 points each",
+        "2 | 1 | FAIL: more than one program alive after --lifecycle event 2 (5:surface), 2 at most"})
+    void moreThanOneProgramAfterALifecycleEventFailsTheRun(int programs, int exit, String verdict, @TempDir Path dir)
+            throws IOException {
+        RunOptions options = new RunOptions(SIZE, 3, dir, 0, Set.of(), true, null, dir.resolve("r.jsonl"), true, 0,
+                null, null);
+        Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), new ConfigSizes(8, 8, 8, 8, 16, 0));
+        LifecycleTally tally = new LifecycleTally();
+        tally.add(new LifecycleEvent(1, 2, LifecycleEvent.Kind.ROTATE, null), new GlObjects(1, 2), 1000, 1_000_000L);
+        tally.add(new LifecycleEvent(2, 5, LifecycleEvent.Kind.SURFACE, null), new GlObjects(programs, 2 * programs),
+                1000, 1_000_000L);
+        FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), List.of(),
+                List.of());
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
+        int code;
+        try (Report report = Report.open(options.report())) {
+            code = new Summary(options, oracle, 0, result, tally).print(new Printer(print, print, false), report);
+        }
+        String printed = out.toString(StandardCharsets.UTF_8);
+        assertEquals(exit, code, "exit status; printed:\n" + printed);
+        assertTrue(printed.contains("orvik: lifecycle: 2 events (rotate 1, surface 1); after each, at most " + programs
+                + " program(s)"), "printed:\n" + printed);
+        assertTrue(printed.endsWith("orvik: verdict: " + verdict + "\n"), "printed:\n" + printed);
     }
 }
