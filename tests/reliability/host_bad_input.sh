@@ -51,6 +51,9 @@ expect 2 "'abc'" -- --frames abc
 expect 2 "0" -- --png-every 0
 expect 2 "'x'" -- --png x
 expect 2 "'--bogus'" -- --bogus
+# A lifecycle script that cannot be played names the event, before any GL or file.
+expect 2 "event 2 (60:resume)" -- --lifecycle 50:rotate,60:resume --report r.jsonl --png 1 --html r.html
+expect 2 "event 1 (150:pause)" -- --lifecycle 150:pause --frames 200 --report r.jsonl --png 1
 # An --out or --report that cannot be written: /proc refuses even root.
 expect 2 "/proc/orvik-out" -- --out /proc/orvik-out --png 1 --frames 1
 expect 2 "/proc/orvik/report.jsonl" -- --report /proc/orvik/report.jsonl --frames 1
