@@ -68,7 +68,7 @@ class SummaryTest {
     void moreThanOneProgramAfterALifecycleEventFailsTheRun(int programs, int exit, String verdict, @TempDir Path dir)
             throws IOException {
         RunOptions options = new RunOptions(SIZE, 3, dir, 0, Set.of(), true, null, dir.resolve("r.jsonl"), true, 0,
-                null, null);
+                null, null, null);
         Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), new ConfigSizes(8, 8, 8, 8, 16, 0));
         LifecycleTally tally = new LifecycleTally();
         tally.add(new LifecycleEvent(1, 2, LifecycleEvent.Kind.ROTATE, null), new GlObjects(1, 2), 1000, 1_000_000L);
