@@ -78,10 +78,9 @@ class SummaryTest {
                 List.of());
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
-        int code;
-        try (Report report = Report.open(options.report())) {
-            code = new Summary(options, oracle, 0, result, tally).print(new Printer(print, print, false), report);
-        }
+        Summary end = new Summary(options, oracle, 0, result, tally);
+        end.print(new Printer(print, print, false));
+        int code = end.verdict().exitCode();
         String printed = out.toString(StandardCharsets.UTF_8);
         assertEquals(exit, code, "exit status; printed:\n" + printed);
         assertTrue(printed.contains("orvik: lifecycle: 2 events (rotate 1, surface 1); after each, at most " + programs
