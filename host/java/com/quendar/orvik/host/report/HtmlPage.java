@@ -61,7 +61,7 @@ public final class HtmlPage {
         for (int i = 0; i < runs.size(); i++) {
             RunReport run = runs.get(i);
             page.append("<th><a href=\"#run-").append(i + 1).append("\">").append(Html.esc(run.name()))
-                    .append("</a><div class=\"file\">").append(Html.esc(String.valueOf(run.file().getFileName())))
+                    .append("</a><div class=\"file\">").append(Html.esc(shortName(run.file())))
                     .append("</div></th>");
         }
         page.append("</tr></thead><tbody>");
@@ -78,6 +78,13 @@ public final class HtmlPage {
         for (int p : new int[] {50, 95, 99}) measureRow(page, runs, "p" + p, r -> r.percentile(p), null);
         row(page, runs, "GL errors", r -> Integer.toString(r.glErrors().size()), false);
         page.append("</tbody></table></section>\n");
+    }
+
+    // The file and its folder: runs of --gl all are all report.jsonl, each in its stack's folder.
+    private static String shortName(Path file) {
+        Path absolute = file.toAbsolutePath().normalize();
+        Path folder = absolute.getParent() == null ? null : absolute.getParent().getFileName();
+        return folder == null ? String.valueOf(absolute.getFileName()) : folder + "/" + absolute.getFileName();
     }
 
     private static void row(StringBuilder page, List<RunReport> runs, String name, Function<RunReport, String> value,

@@ -1,6 +1,7 @@
 package com.quendar.orvik.host.stack;
 
 import com.quendar.orvik.host.cli.ExitCode;
+import com.quendar.orvik.host.report.ReportFiles;
 import com.quendar.orvik.host.report.RunReport;
 import java.io.IOException;
 import java.io.PrintStream;
@@ -9,6 +10,7 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
+import java.util.Objects;
 import java.util.Set;
 import java.util.concurrent.TimeUnit;
 
@@ -73,7 +75,8 @@ public final class StackRuns {
 
     /**
      * --gl all: the run on every stack that can run here, one after another,
-     * then the comparison table on stdout. 0 only when every run passed.
+     * then the comparison page and the comparison table on stdout. 0 only
+     * when every run passed and the page and the XML were written.
      */
     public int runAll(List<String> args) throws IOException {
         List<Row> rows = new ArrayList<>();
@@ -89,9 +92,44 @@ public final class StackRuns {
             int exit = start(stack, stackArgs);
             rows.add(new Row(stack.name(), readReport(stackArgs), exit, null));
         }
+        boolean written = comparisonPage(rows, args);
         new Comparison(rows).print(out);
         boolean allPassed = rows.stream().allMatch(r -> r.absent() != null || r.exit() == 0);
-        return allPassed ? ExitCode.OK : ExitCode.FAILED;
+        return !allPassed ? ExitCode.FAILED : written ? ExitCode.OK : ExitCode.OUTPUT;
+    }
+
+    // The stacks side by side: at --html FILE, else beside the stacks' folders
+    // as DIR/compare.html; with --junit FILE, a test suite per stack there.
+    // Each stack's own page and XML are FILE.STACK.EXT.
+    private boolean comparisonPage(List<Row> rows, List<String> args) {
+        List<RunReport> reports = rows.stream().map(Row::report).filter(Objects::nonNull).toList();
+        if (reports.isEmpty()) return true;
+        String html = value(args, "--html");
+        String junit = value(args, "--junit");
+        String folder = value(args, "--out");
+        Path page = html != null ? Path.of(html) : Path.of(folder != null ? folder : "out", "compare.html");
+        try {
+            ReportFiles.writeHtml(reports, page);
+            out.println("orvik: --gl all: the stacks side by side in " + page.toAbsolutePath().normalize());
+            if (junit != null) {
+                ReportFiles.writeJunit(reports, Path.of(junit));
+                out.println("orvik: --gl all: JUnit XML, a test suite per stack, in "
+                        + Path.of(junit).toAbsolutePath().normalize());
+            }
+            return true;
+        } catch (IOException e) {
+            err.println("orvik: --gl all: cannot write " + ReportFiles.describe(e));
+            return false;
+        }
+    }
+
+    // The value given to an option, as --name VALUE or --name=VALUE; null when not given.
+    private static String value(List<String> args, String name) {
+        for (int i = 0; i < args.size(); i++) {
+            if (args.get(i).startsWith(name + "=")) return args.get(i).substring(name.length() + 1);
+            if (args.get(i).equals(name) && i + 1 < args.size()) return args.get(i + 1);
+        }
+        return null;
     }
 
     /** A stack's line in the table: its run's report and exit status, or why it did not run. */

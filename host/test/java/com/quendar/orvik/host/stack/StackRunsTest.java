@@ -101,7 +101,9 @@ class StackRunsTest {
     @Test
     void allRunsEachStackInTurnAndEndsWithTheTable() throws Exception {
         Path out = Path.of(System.getProperty("orvik.buildDir"), "host", "test", "gl-all");
-        Run run = orvik(privateTmp(), "--gl", "all", "--verify", "--frames", "20", "--quiet", "--out", out.toString());
+        Path junit = out.resolve("junit.xml");
+        Run run = orvik(privateTmp(), "--gl", "all", "--verify", "--frames", "20", "--quiet", "--out", out.toString(),
+                "--junit", junit.toString());
         assertEquals(0, run.exit(), run.all());
         String[] lines = run.stdout().split("\n");
         int heading = List.of(lines).indexOf(List.of(lines).stream().filter(l -> l.startsWith("stack ")).findFirst()
@@ -115,6 +117,13 @@ class StackRunsTest {
             assertTrue(line.startsWith(stacks.get(i).name() + " ") && line.contains(stacks.get(i).renderer())
                     && line.endsWith("  PASS"), line);
             assertTrue(Files.exists(out.resolve(stacks.get(i).name()).resolve("report.jsonl")), line);
+        }
+        // The page beside the table, a column per stack; the XML, a test suite per stack.
+        String page = Files.readString(out.resolve("compare.html"));
+        String xml = Files.readString(junit);
+        for (GlStack stack : stacks) {
+            assertTrue(page.contains("\">" + stack.name() + "</a>"), "no column for " + stack.name() + " in the page");
+            assertTrue(xml.contains("<testsuite name=\"" + stack.name() + "\""), "no test suite for " + stack.name());
         }
     }
 }
