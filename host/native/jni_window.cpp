@@ -30,6 +30,7 @@ bool lockedRead(JAWT_DrawingSurface* surface, CanvasWindow* out, std::string* er
         out->window = x11->drawable;
         out->visualId = x11->visualID;
         out->displayName = DisplayString(x11->display);
+        WindowSession::catchConnectionLoss(x11->display);
         surface->FreeDrawingSurfaceInfo(info);
     }
     surface->Unlock(surface);
@@ -79,6 +80,20 @@ JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_open(JN
 
 JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_windowId(JNIEnv*, jclass, jlong handle) {
     return static_cast<jlong>(sessionOf(handle)->window());
+}
+
+JNIEXPORT jint JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_lost(JNIEnv*, jclass, jlong handle,
+                                                                              jboolean confirm) {
+    switch (static_cast<WindowSession*>(sessionOf(handle))->lost(confirm == JNI_TRUE)) {
+        case WindowSession::Lost::kWindowDestroyed: return com_quendar_orvik_host_natives_NativeWindow_WINDOW_DESTROYED;
+        case WindowSession::Lost::kConnectionLost: return com_quendar_orvik_host_natives_NativeWindow_CONNECTION_LOST;
+        case WindowSession::Lost::kNo: break;
+    }
+    return 0;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_connectionLost(JNIEnv*, jclass) {
+    return WindowSession::connectionLost() ? JNI_TRUE : JNI_FALSE;
 }
 
 }  // extern "C"

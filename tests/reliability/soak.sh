@@ -18,15 +18,15 @@ ORVIK_JAVA_OPTIONS="${ORVIK_JAVA_OPTIONS:-} -Xms64m -Xmx64m -XX:+AlwaysPreTouch"
 pid=$!
 
 rss() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null; }
-# The first progress line comes after 5 s of frames: the JVM and the GL are
+# The first progress line (on stderr) comes after 5 s of frames: the JVM and the GL are
 # warm by then.
 start_kb="" start_at="" end_kb=""
 while kill -0 "$pid" 2>/dev/null; do
     now=$(rss)
     [ -n "$now" ] && end_kb=$now
-    if [ -z "$start_kb" ] && [ -n "$now" ] && grep -q '^frame [0-9]* of' out.txt; then
+    if [ -z "$start_kb" ] && [ -n "$now" ] && grep -q '^frame [0-9]* of' err.txt; then
         start_kb=$now
-        start_at=$(grep -m1 -o '^frame [0-9]*' out.txt)
+        start_at=$(grep -m1 -o '^frame [0-9]*' err.txt)
     fi
     sleep 1
 done

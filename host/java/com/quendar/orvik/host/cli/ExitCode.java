@@ -1,15 +1,32 @@
 package com.quendar.orvik.host.cli;
 
-/** What the host's exit status says. */
+/** What the host's exit status says; --help and the README list them. */
 public final class ExitCode {
     public static final int OK = 0;
-    /** The oracle rejected a frame, the log received GL errors, or the renderer guard failed. */
+    /**
+     * The oracle rejected a frame, the log received GL errors or an
+     * error-priority record, or the renderer guard failed.
+     */
     public static final int FAILED = 1;
     public static final int USAGE = 2;
     /** EGL or GL could not be set up, or a library could not be loaded. */
     public static final int SETUP = 3;
-    /** An output asked for (--html, --junit, or orvik report's) could not be written. */
+    /**
+     * An output could not be written: a PNG, the report, the standard output,
+     * --html, --junit or orvik report's page.
+     */
     public static final int OUTPUT = 4;
+    /** --window: the window was destroyed by another client, or the X server went away. */
+    public static final int WINDOW_LOST = 5;
+    /** SIGINT stopped the run after its frame, as a shell reports it (128 + 2). */
+    public static final int INTERRUPTED = 130;
+    /** SIGTERM stopped the run after its frame (128 + 15). */
+    public static final int TERMINATED = 143;
 
     private ExitCode() {}
+
+    /** The status for a run that SIGINT or SIGTERM stopped. */
+    public static int forSignal(String signal) {
+        return signal.equals("SIGTERM") ? TERMINATED : INTERRUPTED;
+    }
 }

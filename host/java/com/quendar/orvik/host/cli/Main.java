@@ -4,16 +4,21 @@ import com.quendar.orvik.host.lifecycle.LifecycleScript;
 import com.quendar.orvik.host.oracle.Probe;
 import com.quendar.orvik.host.report.NotAReportException;
 import com.quendar.orvik.host.report.ReportFiles;
+import com.quendar.orvik.host.output.WriteFailedException;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.run.PbufferTarget;
 import com.quendar.orvik.host.run.Printer;
 import com.quendar.orvik.host.run.RenderRun;
+import com.quendar.orvik.host.run.Signals;
 import com.quendar.orvik.host.run.WindowRun;
 import com.quendar.orvik.host.stack.GlStack;
 import com.quendar.orvik.host.stack.GlStacks;
 import com.quendar.orvik.host.stack.StackRuns;
 import com.quendar.orvik.host.stack.VtestServer;
+import java.io.FileDescriptor;
+import java.io.FileOutputStream;
 import java.io.IOException;
+import java.io.OutputStream;
 import java.io.PrintStream;
 import java.io.PrintWriter;
 import java.nio.file.Files;
@@ -23,24 +28,50 @@ import java.util.List;
 import java.util.TreeSet;
 import java.util.concurrent.Callable;
 import picocli.CommandLine.Command;
+import picocli.CommandLine.IVersionProvider;
 import picocli.CommandLine.Option;
 import picocli.CommandLine.ParameterException;
 import picocli.CommandLine;
 
 /** The command line: parses the options, runs the renderer headless or in a window and exits with the verdict. */
 @Command(name = "orvik", sortOptions = false, usageHelpAutoWidth = true, subcommands = ReportCommand.class,
+        versionProvider = Main.Version.class,
         description = {"Runs liborvikjni.so in this JVM the way the platform does: an EGL context current on one"
                 + " thread, init(width, height) once (again when a window's new size has settled), then step() once"
-                + " per frame. Prints the platform log as it"
-                + " arrives and a summary at the end. Headless unless --window.", ""},
+                + " per frame. Prints the platform log as it arrives and progress on stderr, and a summary with the"
+                + " verdict on stdout. Headless unless --window.", ""},
         footerHeading = "%nExit status:%n",
-        footer = {"  0  all good", "  1  a frame failed --verify, the log received GL errors,",
-            "     --expect-renderer failed, or --lifecycle left more than one",
-            "     program in a context", "  2  usage error, or a --size this GL cannot draw",
-            "  3  EGL or GL could not be set up, or a library could not be loaded",
-            "  4  --html or --junit could not be written"})
+        footer = {"  0    all good",
+            "  1    a frame failed --verify, the log received GL errors or an error record",
+            "       (a shader that does not compile, a program that does not link),",
+            "       --expect-renderer failed, or --lifecycle left more than one program in",
+            "       a context",
+            "  2    usage error, a --size this GL cannot draw, or an --out or --report that",
+            "       cannot be made",
+            "  3    EGL or GL could not be set up, or a library could not be loaded",
+            "  4    an output could not be written: a PNG, the report, the standard output,",
+            "       --html or --junit (the message names it and the system's reason)",
+            "  5    --window: the window was destroyed by another client, or the X server",
+            "       went away",
+            "  130  SIGINT (Ctrl+C) stopped the run after its frame; 143 SIGTERM did",
+            "",
+            "Environment:",
+            "  ORVIK_BUILD_DIR      the build ./orvik runs (default: build/default beside it)",
+            "  ORVIK_JAVA_OPTIONS   JVM options, after the launcher's own (-Xcheck:jni,",
+            "                       -Xmx64m; a -Djava.library.path here is the one used)",
+            "  DISPLAY              the X display --window opens its window on",
+            "  TERM                 dumb: no progress line redrawn in place on a terminal",
+            "  GALLIUM_DRIVER       Mesa's driver: llvmpipe (its default here) or softpipe",
+            "  LIBGL_ALWAYS_SOFTWARE, LIBGL_DRIVERS_PATH, __EGL_VENDOR_LIBRARY_FILENAMES",
+            "                       which GL and EGL driver Mesa and glvnd load",
+            "  MESA_SHADER_CACHE_DISABLE=true, MESA_SHADER_DUMP_PATH, MESA_SHADER_READ_PATH,",
+            "  MESA_DEBUG, EGL_LOG_LEVEL",
+            "                       Mesa's shader cache, shaders written out or replaced,",
+            "                       and its diagnostics; the host passes every variable on",
+            "                       to the GL unchanged"})
 public final class Main implements Callable<Integer> {
     private final Printer printer;
+    // For --gl's runs and table; the run's own results go through the printer.
     private final PrintStream stdout;
     private final PrintStream stderr;
     private List<String> command;
@@ -51,6 +82,9 @@ public final class Main implements Callable<Integer> {
     @Option(names = {"-h", "--help"}, usageHelp = true, description = "Show this help and exit.")
     boolean help;
 
+    @Option(names = {"-V", "--version"}, versionHelp = true, description = "Print the version and exit.")
+    boolean version;
+
     @Option(names = "--size", paramLabel = "WxH", defaultValue = "480x800", converter = Size.Converter.class,
             description = "Surface size in pixels (default: ${DEFAULT-VALUE}).")
     Size size;
@@ -60,7 +94,7 @@ public final class Main implements Callable<Integer> {
     Integer frames;
 
     @Option(names = "--window", description = "Show the frames in a window on the X display DISPLAY names; the"
-            + " window can be resized, and closing it or Ctrl+C ends the run.")
+            + " window can be resized, and closing it ends the run.")
     boolean window;
 
     @Option(names = "--fps", paramLabel = "N", description = "At most N frames a second (default: as fast as the"
@@ -107,7 +141,8 @@ public final class Main implements Callable<Integer> {
             + " programs and shaders alive and the resident memory go into the summary and the report."})
     String lifecycle;
 
-    @Option(names = "--quiet", description = "No log lines and no progress; failures and the summary only.")
+    @Option(names = "--quiet", description = "No log lines but error records, and no progress; failures and the"
+            + " summary only.")
     boolean quiet;
 
     @Option(names = "--gl", paramLabel = "NAME", description = "Run on the GL stack NAME: llvmpipe, softpipe, zink,"
@@ -116,12 +151,25 @@ public final class Main implements Callable<Integer> {
             + " own. Without --gl, the GL the environment selects.")
     String gl;
 
-    public static void main(String[] args) {
-        System.exit(execute(args, System.out, System.err, System.console() != null));
+    /** The version in the jar's manifest, which the build writes from the project's. */
+    static final class Version implements IVersionProvider {
+        @Override
+        public String[] getVersion() {
+            String version = Main.class.getPackage().getImplementationVersion();
+            return new String[] {"orvik " + (version != null ? version : "(no version: not run from its jar)")};
+        }
     }
 
-    static int execute(String[] args, PrintStream out, PrintStream err, boolean terminal) {
-        Main main = new Main(new Printer(out, err, terminal), out, err);
+    // stdout as the file it is, so that a failed write says why; the
+    // launcher says whether stderr is a terminal, which Java cannot tell.
+    public static void main(String[] args) {
+        boolean terminal = Boolean.getBoolean("orvik.stderrIsTerminal") && !"dumb".equals(System.getenv("TERM"));
+        System.exit(execute(args, new FileOutputStream(FileDescriptor.out), System.err, terminal));
+    }
+
+    /** terminal: stderr is a terminal that takes escape codes. */
+    static int execute(String[] args, OutputStream out, PrintStream err, boolean terminal) {
+        Main main = new Main(new Printer(out, err, terminal), new PrintStream(out, true), err);
         main.command = new ArrayList<>(List.of("orvik"));
         main.command.addAll(List.of(args));
         CommandLine commandLine = new CommandLine(main);
@@ -139,6 +187,12 @@ public final class Main implements Callable<Integer> {
         this.printer = printer;
         this.stdout = stdout;
         this.stderr = stderr;
+    }
+
+    // For picocli's completion script generator, which reads the options only.
+    @SuppressWarnings("unused")
+    private Main() {
+        this(null, null, null);
     }
 
     @Override
@@ -195,6 +249,7 @@ public final class Main implements Callable<Integer> {
     }
 
     private int run(RunOptions options) {
+        Signals.install();
         // AWT for the window only: headless, image encoding must never look for a display.
         System.setProperty("java.awt.headless", Boolean.toString(!window));
         int exit = window ? new WindowRun(options, printer).run()
@@ -210,24 +265,27 @@ public final class Main implements Callable<Integer> {
     // The page and the XML are made of the report the run wrote, as orvik report makes them later.
     // A run refused or not set up has written no report to make them of.
     private int pages(Path runReport, int exit) {
-        if (exit == ExitCode.USAGE || exit == ExitCode.SETUP) return exit;
+        if (exit == ExitCode.USAGE || exit == ExitCode.SETUP || exit == ExitCode.OUTPUT) return exit;
         try {
             List<RunReport> runs = ReportFiles.read(List.of(runReport));
             if (html != null) {
                 ReportFiles.writeHtml(runs, html);
-                stdout.println("orvik: page in " + html.toAbsolutePath().normalize());
+                printer.result("orvik: page in " + html.toAbsolutePath().normalize());
             }
             if (junit != null) {
                 ReportFiles.writeJunit(runs, junit);
-                stdout.println("orvik: JUnit XML in " + junit.toAbsolutePath().normalize());
+                printer.result("orvik: JUnit XML in " + junit.toAbsolutePath().normalize());
             }
             return exit;
         } catch (IOException e) {
-            stderr.println("orvik: cannot write " + ReportFiles.describe(e));
+            printer.error("orvik: cannot write " + ReportFiles.describe(e));
+            return ExitCode.OUTPUT;
+        } catch (WriteFailedException e) {
+            printer.error("orvik: " + e.getMessage());
             return ExitCode.OUTPUT;
         } catch (NotAReportException e) {
             // The run failed writing its report, and has said so.
-            stderr.println("orvik: no --html or --junit: " + e.getMessage());
+            printer.error("orvik: no --html or --junit: " + e.getMessage());
             return exit == ExitCode.OK ? ExitCode.OUTPUT : exit;
         }
     }

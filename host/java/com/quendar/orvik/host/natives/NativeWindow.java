@@ -10,6 +10,9 @@ import java.awt.Canvas;
  * {@link GraphicsException}.
  */
 public final class NativeWindow {
+    public static final int WINDOW_DESTROYED = 1;
+    public static final int CONNECTION_LOST = 2;
+
     static {
         // liborvikwindow.so needs libjawt.so, which only the JVM knows where to find.
         System.loadLibrary("jawt");
@@ -30,4 +33,14 @@ public final class NativeWindow {
 
     /** The X window the surface draws to. */
     public static native long windowId(long session);
+
+    /**
+     * 0 while the window is there, WINDOW_DESTROYED once another client
+     * destroyed it, CONNECTION_LOST once the X server went away; confirm asks
+     * the server (a round trip) rather than reading the events it sent.
+     */
+    public static native int lost(long session, boolean confirm);
+
+    /** Whether an X connection of the process, AWT's or the render thread's, was lost. */
+    public static native boolean connectionLost();
 }

@@ -1,6 +1,7 @@
 package com.quendar.orvik.host.oracle;
 
 import com.quendar.orvik.host.output.PngWriter;
+import com.quendar.orvik.host.output.WriteFailedException;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -10,10 +11,13 @@ import java.util.List;
 public final class FailureImages {
     private FailureImages() {}
 
-    /** Writes frame-N-observed/expected/difference.png into dir and returns their paths. */
-    public static List<Path> write(Oracle oracle, int frame, Pixels observed, Path dir, String frameName)
-            throws IOException {
-        Files.createDirectories(dir);
+    /** Writes frame-N-observed/expected/difference.png into dir and returns their paths; throws WriteFailedException. */
+    public static List<Path> write(Oracle oracle, int frame, Pixels observed, Path dir, String frameName) {
+        try {
+            Files.createDirectories(dir);
+        } catch (IOException e) {
+            throw new WriteFailedException(dir.toString(), e);
+        }
         Pixels expected = oracle.expected(frame);
         List<Path> files = List.of(dir.resolve(frameName + "-observed.png"), dir.resolve(frameName + "-expected.png"),
                 dir.resolve(frameName + "-difference.png"));

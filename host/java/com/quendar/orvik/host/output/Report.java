@@ -45,10 +45,9 @@ public final class Report implements Closeable {
         this.file = file;
     }
 
-    /** No report for a null file; the file's folder is made if need be, as --out is. */
+    /** No report for a null file; the file's folder must be there. */
     public static Report open(Path file) throws IOException {
         if (file == null) return new Report(null, null);
-        Files.createDirectories(file.toAbsolutePath().getParent());
         return new Report(FileChannel.open(file, StandardOpenOption.CREATE, StandardOpenOption.WRITE,
                 StandardOpenOption.TRUNCATE_EXISTING), file);
     }
@@ -147,12 +146,14 @@ public final class Report implements Closeable {
     }
 
     /**
-     * The end of a run that drew frames; verdict "pass", "fail" or
-     * "unchecked", with the reason a person reads; lifecycle is null without
-     * --lifecycle.
+     * The end of a run that got to its frames; verdict "pass", "fail",
+     * "unchecked" or "interrupted" (by a signal, or a window lost), with the
+     * reason a person reads; errorRecords counts the log's error-priority
+     * records; lifecycle is null without --lifecycle.
      */
     public void summary(int frames, double seconds, double framesPerSecond, double p50Millis, double p95Millis,
-            double p99Millis, int glErrors, String verdict, String reason, LifecycleTally lifecycle) {
+            double p99Millis, int errorRecords, int glErrors, String verdict, String reason,
+            LifecycleTally lifecycle) {
         write("summary", json -> {
             json.name("frames").value(frames);
             number(json.name("seconds"), seconds);
@@ -160,7 +161,7 @@ public final class Report implements Closeable {
             number(json.name("p50_ms"), p50Millis);
             number(json.name("p95_ms"), p95Millis);
             number(json.name("p99_ms"), p99Millis);
-            json.name("gl_errors").value(glErrors).name("verdict").value(verdict).name("reason").value(reason);
+            json.name("error_records").value(errorRecords).name("gl_errors").value(glErrors).name("verdict").value(verdict).name("reason").value(reason);
             if (lifecycle == null) return;
             json.name("lifecycle").beginObject().name("events").value(lifecycle.events())
                     .name("max_programs").value(lifecycle.maxPrograms()).name("max_shaders").value(lifecycle.maxShaders())
@@ -172,9 +173,13 @@ public final class Report implements Closeable {
         });
     }
 
-    /** The end of a run refused before its first frame. */
-    public void summaryBeforeFrames(String reason) {
-        write("summary", json -> json.name("verdict").value("fail").name("reason").value(reason));
+    /**
+     * The end of a run that did not get to the end of its frames: verdict
+     * "fail" for one refused before its first frame, "error" for one an
+     * output could not be written for.
+     */
+    public void summaryWithoutFrames(String verdict, String reason) {
+        write("summary", json -> json.name("verdict").value(verdict).name("reason").value(reason));
     }
 
     private static String absolute(Path file) {

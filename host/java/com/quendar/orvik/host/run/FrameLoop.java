@@ -1,16 +1,17 @@
 package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.OrvikLib;
+import com.quendar.orvik.host.cli.ExitCode;
 import com.quendar.orvik.host.cli.RunOptions;
 import com.quendar.orvik.host.cli.Size;
 import com.quendar.orvik.host.lifecycle.ProgramKeeper;
+import com.quendar.orvik.host.natives.GraphicsException;
 import com.quendar.orvik.host.oracle.FailureImages;
 import com.quendar.orvik.host.oracle.FrameImage;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.output.PngWriter;
 import com.quendar.orvik.host.output.Report;
-import java.io.IOException;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
@@ -18,7 +19,9 @@ import java.util.List;
 /**
  * The frames after init: step, read back what is asked for, let the oracle
  * probe the frame before it is presented, present. Stops at the first frame
- * the oracle rejects, after the frames asked for, or when the target asks.
+ * the oracle rejects, after the frames asked for, when the target asks, when
+ * SIGINT or SIGTERM came (after the frame being drawn), or when the target
+ * is lost.
  * When the surface takes a new size, init is called with it between two
  * frames once the size has settled. --lifecycle's events are played before
  * the frames they name; while paused, frames come and go undrawn, and the
@@ -56,9 +59,12 @@ final class FrameLoop {
      * from init's.
      */
     record Result(int frames, int unchecked, long wallNanos, FrameTimes times, List<Path> pngs,
-            List<Mismatch> mismatches, List<Path> failureImages) {}
+            List<Mismatch> mismatches, List<Path> failureImages, Stop stop) {}
 
-    Result run() throws IOException {
+    /** Why the frames stopped before the run was done: "interrupted by SIGINT", "interrupted: the window ...". */
+    record Stop(String why, int exitCode) {}
+
+    Result run() {
         FrameTimes times = new FrameTimes();
         List<Path> pngs = new ArrayList<>();
         int unchecked = 0;
@@ -68,10 +74,12 @@ final class FrameLoop {
         Progress progress = new Progress(printer, options.frames(), start);
         int n = 0;
         int drawnFrames = 0;
-        while (options.wantsFrame(n + 1) && !target.stopRequested()) {
+        Stop stop = null;
+        while (options.wantsFrame(n + 1) && !target.stopRequested() && (stop = stop()) == null) {
             n++;
             if (player != null) {
                 Size inited = player.beforeFrame(n);
+                log.rethrowFailure();
                 if (inited != null) initialised(surface, inited);
                 if (player.paused()) continue;
             }
@@ -80,6 +88,7 @@ final class FrameLoop {
             log.setFrame(n);
             long begin = System.nanoTime();
             OrvikLib.step();
+            log.rethrowFailure();
             drawnFrames++;
             FrameImage image = options.wantsPng(n) ? FrameImage.read(size.width(), size.height()) : null;
             FrameVerifier.Check check = verifier != null
@@ -88,7 +97,15 @@ final class FrameLoop {
             if (check.unchecked()) unchecked++;
             List<Mismatch> mismatches = check.mismatches();
             if (!mismatches.isEmpty() && image == null) image = FrameImage.read(size.width(), size.height());
-            target.present();
+            // A window destroyed under the frame changes what it shows before its loss is seen.
+            Stop lostUnder = !mismatches.isEmpty() ? lostStop(true) : null;
+            if (lostUnder == null) lostUnder = present();
+            if (lostUnder != null) {
+                stop = lostUnder;
+                if (check.unchecked()) unchecked--;
+                drawnFrames--;
+                break;
+            }
             long end = System.nanoTime();
             times.add(end - begin);
             report.frame(n, drawnFrames, end - begin, options.verify(), check.uncheckedWhy(), mismatches);
@@ -102,30 +119,55 @@ final class FrameLoop {
                 List<Path> failureImages = FailureImages.write(verifier.oracle(), drawnFrames, image, options.out(),
                         options.frameName(n));
                 report.rejectedFrame(n, failureImages.get(0), failureImages.get(1), failureImages.get(2));
-                return new Result(drawnFrames, unchecked, end - start, times, pngs, mismatches, failureImages);
+                return new Result(drawnFrames, unchecked, end - start, times, pngs, mismatches, failureImages, null);
             }
             target.framePresented(size, end);
             if (!options.quiet()) progress.frameDone(n, end);
             pacer.await(end);
         }
         progress.finish();
-        return new Result(drawnFrames, unchecked, System.nanoTime() - start, times, pngs, List.of(), List.of());
+        if (stop != null) printer.error("orvik: " + stop.why());
+        return new Result(drawnFrames, unchecked, System.nanoTime() - start, times, pngs, List.of(), List.of(), stop);
+    }
+
+    // A window gone from under the frame ends the run as such, not as an EGL failure.
+    private Stop present() {
+        try {
+            target.present();
+            return null;
+        } catch (GraphicsException e) {
+            Stop lost = lostStop(true);
+            if (lost == null) throw e;
+            return lost;
+        }
+    }
+
+    private Stop stop() {
+        String signal = Signals.received();
+        if (signal != null) return new Stop("interrupted by " + signal, ExitCode.forSignal(signal));
+        return lostStop(false);
+    }
+
+    private Stop lostStop(boolean confirm) {
+        String lost = target.lost(confirm);
+        return lost != null ? new Stop("interrupted: " + lost, ExitCode.WINDOW_LOST) : null;
     }
 
     private void tellReads() {
         readsTold = true;
         if (options.quiet()) return;
         double[] ms = verifier.reads().medianMillis();
-        printer.line(String.format("orvik: --verify reads %s (%.3f ms a frame for the whole frame, %.3f ms for each"
+        printer.note(String.format("orvik: --verify reads %s (%.3f ms a frame for the whole frame, %.3f ms for each"
                 + " probe on its own)", verifier.reads().chosen(), ms[0], ms[1]));
     }
 
     // Between two frames, on the thread the context is current on.
     private void reinit(SurfaceSize surface, Size size, int frame) {
-        if (!options.quiet()) printer.line("orvik: surface " + size + ": init(" + size.width() + ", " + size.height() + ")");
+        if (!options.quiet()) printer.note("orvik: surface " + size + ": init(" + size.width() + ", " + size.height() + ")");
         report.resize(frame, size.width(), size.height());
         log.setFrame(frame);
         keeper.init(size);
+        log.rethrowFailure();
         initialised(surface, size);
     }
 
@@ -135,7 +177,7 @@ final class FrameLoop {
         if (verifier != null) verifier.initialised(size);
     }
 
-    private Path writePng(FrameImage image, int frame) throws IOException {
+    private Path writePng(FrameImage image, int frame) {
         Path file = options.out().resolve(options.frameName(frame) + ".png");
         PngWriter.write(image, file);
         return file;

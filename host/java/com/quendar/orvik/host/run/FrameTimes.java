@@ -1,23 +1,26 @@
 package com.quendar.orvik.host.run;
 
-import java.util.Arrays;
+import java.util.concurrent.TimeUnit;
+import org.HdrHistogram.Histogram;
 
-/** How long each frame took, from the call to step() until the frame was presented. */
+/**
+ * How long each frame took, from the call to step() until the frame was
+ * presented, in a histogram of fixed size (about 200 KB): 1 us to an hour
+ * at three significant digits, however long the run goes on.
+ */
 final class FrameTimes {
-    private long[] nanos = new long[256];
-    private int count;
+    private static final long LOWEST_NANOS = 1_000;
+    private static final long HIGHEST_NANOS = TimeUnit.HOURS.toNanos(1);
+
+    private final Histogram nanos = new Histogram(LOWEST_NANOS, HIGHEST_NANOS, 3);
 
     void add(long frameNanos) {
-        if (count == nanos.length) nanos = Arrays.copyOf(nanos, count * 2);
-        nanos[count++] = frameNanos;
+        nanos.recordValue(Math.max(0, Math.min(frameNanos, HIGHEST_NANOS)));
     }
 
-    /** The nearest-rank percentile, in milliseconds; 0 before any frame. */
+    /** The percentile, in milliseconds, within 0.1%; 0 before any frame. */
     double percentileMillis(double percent) {
-        if (count == 0) return 0;
-        long[] sorted = Arrays.copyOf(nanos, count);
-        Arrays.sort(sorted);
-        int rank = (int) Math.ceil(percent / 100 * count);
-        return sorted[Math.max(rank, 1) - 1] / 1e6;
+        if (nanos.getTotalCount() == 0) return 0;
+        return nanos.medianEquivalentValue(nanos.getValueAtPercentile(percent)) / 1e6;
     }
 }

@@ -1,6 +1,7 @@
 package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.oracle.FrameImage;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
@@ -15,6 +16,7 @@ import java.util.List;
 final class FrameVerifier {
     private final RenderTarget target;
     private final ProbeReads reads = new ProbeReads();
+    private final int[] maxViewport;
     private Oracle oracle; // null when init's size is too small to probe
 
     /** What a frame's check found; uncheckedWhy is null for a frame that was checked. */
@@ -28,6 +30,7 @@ final class FrameVerifier {
 
     FrameVerifier(RenderTarget target, Oracle oracle) {
         this.target = target;
+        this.maxViewport = NativeHost.maxViewportDims();
         this.oracle = oracle;
     }
 
@@ -51,6 +54,11 @@ final class FrameVerifier {
      * size; image is the whole frame when it was read back already.
      */
     Check check(int frame, int rendererFrame, Size drawn, Size size, FrameImage image) {
+        // The GL clamps the viewport there: the frame is drawn at another size than the surface's.
+        if (size.width() > maxViewport[0] || size.height() > maxViewport[1]) {
+            return new Check(size + " is past this GL's viewport of at most " + maxViewport[0] + "x" + maxViewport[1]
+                    + " (GL_MAX_VIEWPORT_DIMS)", List.of());
+        }
         if (!size.equals(drawn)) return new Check("drawn for " + drawn + " on a surface of " + size, List.of());
         if (oracle == null) return new Check(size + " is too small to probe", List.of());
         List<Mismatch> mismatches = atFrame(frame,

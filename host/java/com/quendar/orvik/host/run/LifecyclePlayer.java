@@ -93,7 +93,7 @@ final class LifecyclePlayer {
         long residentKb = ResidentMemory.kilobytes();
         tally.add(event, objects, residentKb, nanos);
         report.lifecycle(event, frame, size, deleted, objects, residentKb, nanos);
-        if (printer != null) printer.line(describe(event, frame, size, objects, residentKb));
+        if (printer != null) printer.note(describe(event, frame, size, objects, residentKb));
         return size;
     }
 

@@ -10,10 +10,12 @@ import com.quendar.orvik.host.natives.GraphicsException;
 import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.natives.SizeLimitException;
 import com.quendar.orvik.host.oracle.Oracle;
+import com.quendar.orvik.host.output.OutputFolders;
+import com.quendar.orvik.host.output.PngWriter;
 import com.quendar.orvik.host.output.Report;
+import com.quendar.orvik.host.output.WriteFailedException;
 import java.io.IOException;
-import java.io.UncheckedIOException;
-import java.nio.file.Files;
+import java.nio.file.FileSystemException;
 import java.util.List;
 import java.util.function.Function;
 
@@ -27,6 +29,7 @@ public final class RenderRun {
     private final RunOptions options;
     private final Printer printer;
     private final Function<Size, RenderTarget> targets;
+    private boolean summaryReported;
 
     public RenderRun(RunOptions options, Printer printer, Function<Size, RenderTarget> targets) {
         this.options = options;
@@ -63,14 +66,24 @@ public final class RenderRun {
         }
     }
 
-    // The outputs are made once the size is known to fit: a size refused leaves no file behind.
+    // The outputs are made once the size is known to fit: a size refused
+    // leaves no file behind, and outputs that cannot be made leave no folder.
     private int runOn(RenderTarget target) {
+        OutputFolders folders = new OutputFolders();
+        String making = "--out " + options.out();
         Report report;
         try {
-            if (options.wantsAnyPng()) Files.createDirectories(options.out());
+            if (options.wantsAnyPng()) {
+                folders.make(options.out(), PngWriter.temporaryName(options.frameName(options.frames())
+                        + "-difference.png"));
+            }
+            making = "--report " + options.report();
+            if (options.report() != null) folders.make(options.report().toAbsolutePath().getParent(), null);
             report = Report.open(options.report());
         } catch (IOException e) {
-            printer.error("orvik: cannot write the output asked for: " + e);
+            folders.removeMade();
+            String reason = e instanceof FileSystemException f && f.getReason() != null ? f.getReason() : e.toString();
+            printer.error("orvik: " + making + ": cannot make it: " + reason);
             return ExitCode.USAGE;
         }
         try (report) {
@@ -78,22 +91,26 @@ public final class RenderRun {
             NativeHost.setLogListener(log);
             try {
                 return render(target, log, report);
+            } catch (WriteFailedException e) {
+                printer.error("orvik: " + e.getMessage());
+                if (!summaryReported) endWithoutFrames(report, "error", e.getMessage());
+                return ExitCode.OUTPUT;
             } finally {
                 NativeHost.setLogListener(null);
             }
-        } catch (IOException | UncheckedIOException e) {
-            printer.error("orvik: " + e.getMessage());
-            return ExitCode.FAILED;
+        } catch (IOException e) {
+            printer.error("orvik: cannot close the report " + options.report() + ": " + e.getMessage());
+            return ExitCode.OUTPUT;
         }
     }
 
     // init is given the surface's size, which a window manager may have chosen.
-    private int render(RenderTarget target, LogRouter log, Report report) throws IOException {
+    private int render(RenderTarget target, LogRouter log, Report report) {
         Size size = target.size();
         ConfigSizes config = target.config();
         GlStrings gl = GlStrings.ofCurrentContext();
         if (!options.quiet()) {
-            printer.line("orvik: " + target.describe() + ", EGL " + target.eglVersion() + " (" + target.eglVendor()
+            printer.note("orvik: " + target.describe() + ", EGL " + target.eglVersion() + " (" + target.eglVendor()
                     + "), config " + config.describe());
         }
         report.setup(options.stack() != null ? options.stack().name() : null, target.describe(), size.width(),
@@ -102,21 +119,25 @@ public final class RenderRun {
         String reason = rendererProblem(gl.renderer());
         if (reason != null) {
             printer.error("orvik: " + reason);
-            report.summaryBeforeFrames(reason);
+            report.summaryWithoutFrames("fail", reason);
             return ExitCode.FAILED;
         }
         Oracle oracle = options.verify() ? new Oracle(size.width(), size.height(), config) : null;
         log.setFrame(0);
         ProgramKeeper keeper = new ProgramKeeper();
         keeper.init(size);
+        log.rethrowFailure();
         LifecyclePlayer player = options.lifecycle() == null ? null
                 : new LifecyclePlayer(options.lifecycle().events(), target, keeper, log, report,
                         options.quiet() ? null : printer);
         FrameLoop.Result result =
                 new FrameLoop(options, target, size, oracle, log, report, printer, keeper, player).run();
-        Summary summary = new Summary(options, oracle, log.glErrors(), result, player == null ? null : player.tally());
-        summary.print(printer);
+        Summary summary = new Summary(options, oracle, log.glErrors(), log.errorRecords(), result,
+                player == null ? null : player.tally());
+        // The report first: a stdout that fails then leaves a report that says how the frames went.
         summary.report(report);
+        summaryReported = true;
+        summary.print(printer);
         return summary.verdict().exitCode();
     }
 
@@ -131,5 +152,14 @@ public final class RenderRun {
                     + "\" (--expect-renderer)";
         }
         return null;
+    }
+
+    // The report may be what failed; then it takes nothing more.
+    private static void endWithoutFrames(Report report, String verdict, String reason) {
+        try {
+            report.summaryWithoutFrames(verdict, reason);
+        } catch (WriteFailedException e) {
+            // Said already: the failure that ended the run.
+        }
     }
 }

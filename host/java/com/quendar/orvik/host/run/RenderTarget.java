@@ -40,6 +40,15 @@ public interface RenderTarget extends AutoCloseable {
         return false;
     }
 
+    /**
+     * Why the surface is gone from under the run (a window destroyed, its X
+     * server lost), or null; confirm asks the display server itself, which
+     * takes a round trip, rather than reading what it has sent.
+     */
+    default String lost(boolean confirm) {
+        return null;
+    }
+
     /** Called after each frame is presented, with the size it was drawn at. */
     default void framePresented(Size size, long nowNanos) {}
 

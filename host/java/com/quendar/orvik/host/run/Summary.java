@@ -13,6 +13,7 @@ import java.util.stream.Collectors;
 final class Summary {
     private final RunOptions options;
     private final int glErrors;
+    private final int errorRecords;
     private final FrameLoop.Result result;
     private final LifecycleTally lifecycle; // null without --lifecycle
     private final Verdict verdict;
@@ -23,12 +24,14 @@ final class Summary {
     private final double p99;
 
     /** oracle is null without --verify. */
-    Summary(RunOptions options, Oracle oracle, int glErrors, FrameLoop.Result result, LifecycleTally lifecycle) {
+    Summary(RunOptions options, Oracle oracle, int glErrors, int errorRecords, FrameLoop.Result result,
+            LifecycleTally lifecycle) {
         this.options = options;
         this.glErrors = glErrors;
+        this.errorRecords = errorRecords;
         this.result = result;
         this.lifecycle = lifecycle;
-        this.verdict = Verdict.of(oracle, glErrors, result, lifecycle);
+        this.verdict = Verdict.of(oracle, glErrors, errorRecords, result, lifecycle);
         this.seconds = result.wallNanos() / 1e9;
         this.framesPerSecond = result.frames() / seconds;
         this.p50 = result.times().percentileMillis(50);
@@ -44,31 +47,32 @@ final class Summary {
     void print(Printer printer) {
         for (Mismatch m : result.mismatches()) printer.error("orvik: " + m.describe());
         if (!result.failureImages().isEmpty()) printer.error("orvik: wrote " + names(result.failureImages()));
-        printer.line(String.format("orvik: %d frames in %.2f s, %.0f frames/s; frame time p50 %.2f ms, p95 %.2f ms,"
+        printer.result(String.format("orvik: %d frames in %.2f s, %.0f frames/s; frame time p50 %.2f ms, p95 %.2f ms,"
                 + " p99 %.2f ms", result.frames(), seconds, framesPerSecond, p50, p95, p99));
-        printer.line("orvik: GL errors logged: " + glErrors);
+        printer.result("orvik: GL errors logged: " + glErrors);
+        if (errorRecords > 0) printer.result("orvik: error records logged: " + errorRecords);
         if (lifecycle != null) printLifecycle(printer);
         if (!result.pngs().isEmpty()) {
-            printer.line("orvik: PNGs in " + options.out().toAbsolutePath().normalize() + ": " + fileNames(result.pngs()));
+            printer.result("orvik: PNGs in " + options.out().toAbsolutePath().normalize() + ": " + fileNames(result.pngs()));
         }
-        if (options.report() != null) printer.line("orvik: report in " + options.report().toAbsolutePath().normalize());
-        printer.line("orvik: verdict: " + verdict.reason());
+        if (options.report() != null) printer.result("orvik: report in " + options.report().toAbsolutePath().normalize());
+        printer.result("orvik: verdict: " + verdict.reason());
     }
 
     void report(Report report) {
-        report.summary(result.frames(), seconds, framesPerSecond, p50, p95, p99, glErrors, verdict.word(),
-                verdict.reason(), lifecycle);
+        report.summary(result.frames(), seconds, framesPerSecond, p50, p95, p99, errorRecords, glErrors,
+                verdict.word(), verdict.reason(), lifecycle);
     }
 
     private void printLifecycle(Printer printer) {
         String kinds = lifecycle.kinds().entrySet().stream().map(e -> e.getKey().label() + " " + e.getValue())
                 .collect(Collectors.joining(", "));
-        printer.line("orvik: lifecycle: " + lifecycle.events() + " events (" + kinds + "); after each, at most "
+        printer.result("orvik: lifecycle: " + lifecycle.events() + " events (" + kinds + "); after each, at most "
                 + lifecycle.maxPrograms() + " program(s) and " + lifecycle.maxShaders() + " shader(s) alive;"
                 + " resident memory " + lifecycle.firstKb() + " kB after the first, " + lifecycle.lastKb()
                 + " kB after the last");
         if (lifecycle.cycles() > 0) {
-            printer.line(String.format("orvik: pause/resume: %d cycles, %.2f ms each; resident memory %+.1f kB per"
+            printer.result(String.format("orvik: pause/resume: %d cycles, %.2f ms each; resident memory %+.1f kB per"
                     + " cycle after the first %d", lifecycle.cycles(), lifecycle.cycleMillis(),
                     lifecycle.kilobytesPerCycle(), lifecycle.cycles() / 10));
         }

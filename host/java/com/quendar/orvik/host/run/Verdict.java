@@ -5,37 +5,48 @@ import com.quendar.orvik.host.lifecycle.LifecycleEvent;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.oracle.Oracle;
 
-/** What a run that drew frames comes to: failed or not, checked or not, and the reason a person reads. */
-record Verdict(boolean failed, boolean checked, String reason) {
+/**
+ * What a run that got to its frames comes to: the word the report says
+ * ("pass", "fail", "unchecked", "interrupted"), the exit status, and the
+ * reason a person reads. A failure found before the run was stopped stands.
+ */
+record Verdict(String word, int exitCode, String reason) {
     /** oracle is null without --verify, lifecycle without --lifecycle. */
-    static Verdict of(Oracle oracle, int glErrors, FrameLoop.Result result, LifecycleTally lifecycle) {
+    static Verdict of(Oracle oracle, int glErrors, int errorRecords, FrameLoop.Result result,
+            LifecycleTally lifecycle) {
         if (!result.mismatches().isEmpty()) {
-            return new Verdict(true, true, "FAIL at frame " + result.mismatches().get(0).frame() + ": "
-                    + result.mismatches().size() + " of " + oracle.probes().size() + " probes wrong");
+            return fail("FAIL at frame " + result.mismatches().get(0).frame() + ": " + result.mismatches().size()
+                    + " of " + oracle.probes().size() + " probes wrong");
         }
-        // A GL error fails the run whether or not the frames were checked, and
-        // so does a context left with more than one program.
-        boolean checked = oracle != null;
-        if (glErrors > 0) return new Verdict(true, checked, "FAIL: the log received " + glErrors + " GL errors");
+        // What the log says went wrong fails the run whether or not the frames
+        // were checked, and so does a context left with more than one program.
+        if (glErrors > 0 && errorRecords > 0) {
+            return fail("FAIL: the log received " + glErrors + " GL errors and " + errorRecords + " error records");
+        }
+        if (glErrors > 0) return fail("FAIL: the log received " + glErrors + " GL errors");
+        if (errorRecords > 0) return fail("FAIL: the log received " + errorRecords + " error records");
         if (lifecycle != null && lifecycle.tooManyPrograms() != null) {
             LifecycleEvent e = lifecycle.tooManyPrograms();
-            return new Verdict(true, checked, "FAIL: more than one program alive after --lifecycle event "
-                    + e.position() + " (" + e.text() + "), " + lifecycle.maxPrograms() + " at most");
+            return fail("FAIL: more than one program alive after --lifecycle event " + e.position() + " (" + e.text()
+                    + "), " + lifecycle.maxPrograms() + " at most");
         }
-        if (!checked) return new Verdict(false, false, "not verified (--verify checks every frame)");
-        String pass = "PASS, " + (result.frames() - result.unchecked()) + " frames matched the oracle at "
+        String checked = oracle == null ? "" : (result.frames() - result.unchecked()) + " frames matched the oracle at "
                 + oracle.probes().size() + " points each";
-        if (result.unchecked() == 0) return new Verdict(false, true, pass);
-        return new Verdict(false, true, pass + "; " + result.unchecked()
-                + " unchecked, drawn while the window was resized or too small to probe");
+        if (result.stop() != null) {
+            return new Verdict("interrupted", result.stop().exitCode(), result.stop().why() + " after "
+                    + result.frames() + " frames" + (oracle == null ? "" : "; " + checked) + unchecked(result));
+        }
+        if (oracle == null) return new Verdict("unchecked", ExitCode.OK, "not verified (--verify checks every frame)");
+        return new Verdict("pass", ExitCode.OK, "PASS, " + checked + unchecked(result));
     }
 
-    /** "pass", "fail" or "unchecked", as the report says it. */
-    String word() {
-        return failed ? "fail" : checked ? "pass" : "unchecked";
+    private static Verdict fail(String reason) {
+        return new Verdict("fail", ExitCode.FAILED, reason);
     }
 
-    int exitCode() {
-        return failed ? ExitCode.FAILED : ExitCode.OK;
+    private static String unchecked(FrameLoop.Result result) {
+        if (result.unchecked() == 0) return "";
+        return "; " + result.unchecked() + " unchecked, drawn while the window was resized, or at a size too small"
+                + " to probe or past the GL's viewport";
     }
 }

@@ -9,19 +9,18 @@ import java.awt.HeadlessException;
 import java.lang.reflect.InvocationTargetException;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.FutureTask;
-import java.util.concurrent.TimeUnit;
-import java.util.concurrent.TimeoutException;
 
 /**
  * --window: the window on AWT's threads, the run on a render thread of its
  * own where the context is current, from init to the summary. The close
- * button, Ctrl+C and --frames end it the same way: the render thread
+ * button, SIGINT or SIGTERM, --frames, the window destroyed by another
+ * client and the X server going away end it the same way: the render thread
  * finishes its frame, prints the summary and releases EGL, then the window
- * is disposed of.
+ * is disposed of. A window lost is not: with the X server gone AWT's threads
+ * are stuck on its connection, and the process ends without them.
  */
 public final class WindowRun {
     private static final long SHOW_TIMEOUT_SECONDS = 10;
-    private static final long STOP_TIMEOUT_SECONDS = 10;
 
     private final RunOptions options;
     private final Printer printer;
@@ -71,44 +70,24 @@ public final class WindowRun {
         int swapInterval = options.fps() > 0 ? 0 : 1;
         FutureTask<Integer> frames = new FutureTask<>(
                 () -> new RenderRun(options, printer, size -> WindowTarget.open(viewer, swapInterval)).run());
-        Thread hook = new Thread(() -> stopOnSignal(viewer, frames), "orvik-signal-stop");
-        Runtime.getRuntime().addShutdownHook(hook);
         new Thread(frames, "orvik-render").start();
-        int code = exitCode(frames, Long.MAX_VALUE);
-        try {
-            Runtime.getRuntime().removeShutdownHook(hook);
-        } catch (IllegalStateException shuttingDown) {
-            // A signal came as the run ended: the hook disposes and exits.
+        int code = exitCode(frames);
+        // Disposing of a window whose X resources are gone, or exiting
+        // through AWT's shutdown, would act on them: end here.
+        if (code == ExitCode.WINDOW_LOST || NativeWindow.connectionLost()) {
+            System.out.flush();
+            System.err.flush();
+            Runtime.getRuntime().halt(code);
         }
         viewer.dispose();
         return code;
     }
 
-    // Ctrl+C or SIGTERM: the JVM is on its way out and runs this. The run
-    // ends as a closed window ends it, and halt keeps the run's exit status
-    // rather than the signal's.
-    private void stopOnSignal(Viewer viewer, FutureTask<Integer> frames) {
-        viewer.requestClose();
-        int code;
+    private int exitCode(FutureTask<Integer> frames) throws InterruptedException {
         try {
-            code = exitCode(frames, STOP_TIMEOUT_SECONDS);
-            viewer.dispose();
-        } catch (InterruptedException e) {
-            code = ExitCode.FAILED;
-        }
-        System.out.flush();
-        System.err.flush();
-        Runtime.getRuntime().halt(code);
-    }
-
-    private int exitCode(FutureTask<Integer> frames, long seconds) throws InterruptedException {
-        try {
-            return frames.get(seconds, TimeUnit.SECONDS);
+            return frames.get();
         } catch (ExecutionException e) {
             printer.error("orvik: the render thread failed: " + e.getCause());
-            return ExitCode.FAILED;
-        } catch (TimeoutException e) {
-            printer.error("orvik: the render thread did not stop within " + seconds + " s");
             return ExitCode.FAILED;
         }
     }

@@ -73,6 +73,15 @@ final class WindowTarget extends EglTarget {
     }
 
     @Override
+    public String lost(boolean confirm) {
+        return switch (NativeWindow.lost(session, confirm)) {
+            case NativeWindow.WINDOW_DESTROYED -> "the window was destroyed by another client";
+            case NativeWindow.CONNECTION_LOST -> "the connection to the X server " + System.getenv("DISPLAY") + " was lost";
+            default -> null;
+        };
+    }
+
+    @Override
     public void framePresented(Size size, long nowNanos) {
         framesSince++;
         if (nowNanos - rateSince < TITLE_EVERY_NANOS) return;

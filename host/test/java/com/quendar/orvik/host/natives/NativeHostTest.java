@@ -72,7 +72,7 @@ class NativeHostTest {
     @Test
     void aGlErrorTheLogReceivesIsPrintedCountedAndReported(@TempDir Path dir) throws IOException {
         ByteArrayOutputStream out = new ByteArrayOutputStream();
-        Printer printer = new Printer(new PrintStream(out, true, StandardCharsets.UTF_8), System.err, false);
+        Printer printer = new Printer(System.out, new PrintStream(out, true, StandardCharsets.UTF_8), false);
         Path reportFile = dir.resolve("report.jsonl");
         try (Report report = Report.open(reportFile)) {
             LogRouter router = new LogRouter(printer, report, false);

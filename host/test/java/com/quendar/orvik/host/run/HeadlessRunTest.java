@@ -94,12 +94,16 @@ class HeadlessRunTest {
         assertTrue(out.contains("orvik: verdict: PASS, 202 frames matched the oracle"), out);
     }
 
+    // The log and the set-up on stderr, the results alone on stdout: "orvik > result.txt" keeps the verdict.
     @Test
-    void theLogIsPrintedAsTheLogWouldWriteIt() {
-        String out = defaultRun.stdout();
-        assertTrue(out.contains("\nI/MOXTIL gl_code: GL Renderer = " + RENDERER), out);
-        assertTrue(out.contains("\nI/MOXTIL gl_code: setupGraphics(480, 800)\n"), out);
-        assertTrue(out.indexOf("setupGraphics(480, 800)") < out.indexOf("orvik: verdict"), "log after summary:\n" + out);
+    void theLogIsPrintedOnStderrAsTheLogWouldWriteItAndStdoutHasTheResultsAlone() {
+        String err = defaultRun.stderr();
+        assertTrue(err.contains("\nI/MOXTIL gl_code: GL Renderer = " + RENDERER), err);
+        assertTrue(err.contains("\nI/MOXTIL gl_code: setupGraphics(480, 800)\n"), err);
+        assertTrue(err.contains("orvik: pbuffer 480x800 on EGL's surfaceless platform"), err);
+        assertFalse(err.contains("\033"), "escape codes on a stderr that is not a terminal:\n" + err);
+        assertTrue(defaultRun.stdout().lines().allMatch(l -> l.startsWith("orvik: ") && !l.contains("pbuffer")),
+                "stdout has more than the results:\n" + defaultRun.stdout());
     }
 
     @Test
@@ -187,7 +191,7 @@ class HeadlessRunTest {
     void otherSizesVerifyQuietly(String size) throws Exception {
         Run run = orvik("--verify", "--size", size, "--frames", "3", "--quiet");
         assertEquals(ExitCode.OK, run.exit(), run.all());
-        assertFalse(run.stdout().contains("I/MOXTIL"), "--quiet printed log lines:\n" + run.all());
+        assertFalse(run.stderr().contains("I/MOXTIL"), "--quiet printed log lines:\n" + run.all());
         assertTrue(run.stdout().contains("orvik: verdict: PASS, 3 frames matched"), run.all());
     }
 

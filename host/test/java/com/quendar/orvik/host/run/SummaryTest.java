@@ -3,6 +3,7 @@ package com.quendar.orvik.host.run;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.quendar.orvik.host.cli.ExitCode;
 import com.quendar.orvik.host.cli.RunOptions;
 import com.quendar.orvik.host.cli.Size;
 import com.quendar.orvik.host.lifecycle.LifecycleEvent;
@@ -29,25 +30,34 @@ import org.junit.jupiter.params.provider.CsvSource;
 class SummaryTest {
     private static final Size SIZE = new Size(480, 800);
 
-    @ParameterizedTest(name = "verify {0}, {1} GL errors, {2} probes wrong")
+    @ParameterizedTest(name = "verify {0}, {1} GL errors, {2} error records, {3} probes wrong, stopped by {4}")
     @CsvSource(delimiter = '|', value = {
-        "false | 0 | 0 | 0 | not verified (--verify checks every frame) | unchecked",
-        "false | 2 | 0 | 1 | FAIL: the log received 2 GL errors | fail",
-        "true  | 0 | 0 | 0 | PASS, 3 frames matched the oracle at 11 points each | pass",
-        "true  | 1 | 0 | 1 | FAIL: the log received 1 GL errors | fail",
-        "true  | 0 | 1 | 1 | FAIL at frame 3: 1 of 11 probes wrong | fail"})
-    void glErrorsFailTheRunWithOrWithoutVerify(boolean verify, int glErrors, int wrong, int exit, String verdict,
-            String reported, @TempDir Path dir) throws IOException {
+        "false | 0 | 0 | 0 |         | 0   | not verified (--verify checks every frame) | unchecked",
+        "false | 2 | 0 | 0 |         | 1   | FAIL: the log received 2 GL errors | fail",
+        "false | 0 | 1 | 0 |         | 1   | FAIL: the log received 1 error records | fail",
+        "true  | 0 | 0 | 0 |         | 0   | PASS, 3 frames matched the oracle at 11 points each | pass",
+        "true  | 1 | 0 | 0 |         | 1   | FAIL: the log received 1 GL errors | fail",
+        "true  | 1 | 2 | 0 |         | 1   | FAIL: the log received 1 GL errors and 2 error records | fail",
+        "true  | 0 | 0 | 1 |         | 1   | FAIL at frame 3: 1 of 11 probes wrong | fail",
+        "true  | 0 | 0 | 0 | SIGTERM | 143 | interrupted by SIGTERM after 3 frames; 3 frames matched the oracle at 11"
+            + " points each | interrupted",
+        "false | 0 | 0 | 0 | SIGINT  | 130 | interrupted by SIGINT after 3 frames | interrupted",
+        "false | 0 | 1 | 0 | SIGINT  | 1   | FAIL: the log received 1 error records | fail"})
+    void theLogsErrorsFailTheRunWithOrWithoutVerifyAndAFailureStandsWhenTheRunIsStopped(boolean verify,
+            int glErrors, int errorRecords, int wrong, String signal, int exit, String verdict, String reported,
+            @TempDir Path dir) throws IOException {
         RunOptions options = new RunOptions(SIZE, 3, dir, 0, Set.of(), verify, null, dir.resolve("r.jsonl"), true, 0,
                 null, null, null);
         Oracle oracle = verify ? new Oracle(SIZE.width(), SIZE.height(), new ConfigSizes(8, 8, 8, 8, 16, 0)) : null;
         List<Mismatch> mismatches = wrong == 0 ? List.of()
                 : List.of(new Mismatch(3, oracle.probes().get(0), Argb.grey(8), Argb.GREEN, "1"));
+        FrameLoop.Stop stop = signal == null ? null
+                : new FrameLoop.Stop("interrupted by " + signal, ExitCode.forSignal(signal));
         FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), mismatches,
-                List.of());
+                List.of(), stop);
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
-        Summary end = new Summary(options, oracle, glErrors, result, null);
+        Summary end = new Summary(options, oracle, glErrors, errorRecords, result, null);
         end.print(new Printer(print, print, false));
         try (Report report = Report.open(options.report())) {
             end.report(report);
@@ -57,7 +67,8 @@ class SummaryTest {
         assertEquals(exit, code, "exit status; printed:\n" + printed);
         assertTrue(printed.endsWith("orvik: verdict: " + verdict + "\n"), "printed:\n" + printed);
         String summary = Files.readString(options.report());
-        assertTrue(summary.contains("\"gl_errors\":" + glErrors + ",\"verdict\":\"" + reported + "\""), summary);
+        assertTrue(summary.contains("\"error_records\":" + errorRecords + ",\"gl_errors\":" + glErrors + ",\"verdict\":\""
+                + reported + "\""), summary);
     }
 
     // The host deletes the program before each init in a context that stays: a second one alive is its fault.
@@ -75,10 +86,10 @@ class SummaryTest {
         tally.add(new LifecycleEvent(2, 5, LifecycleEvent.Kind.SURFACE, null), new GlObjects(programs, 2 * programs),
                 1000, 1_000_000L);
         FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), List.of(),
-                List.of());
+                List.of(), null);
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
-        Summary end = new Summary(options, oracle, 0, result, tally);
+        Summary end = new Summary(options, oracle, 0, 0, result, tally);
         end.print(new Printer(print, print, false));
         int code = end.verdict().exitCode();
         String printed = out.toString(StandardCharsets.UTF_8);

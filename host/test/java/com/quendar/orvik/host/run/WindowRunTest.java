@@ -9,6 +9,7 @@ import com.quendar.orvik.host.cli.ExitCode;
 import com.quendar.orvik.host.cli.Size;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Triangle;
+import com.google.gson.JsonObject;
 import java.awt.image.BufferedImage;
 import java.io.BufferedReader;
 import java.io.IOException;
@@ -111,10 +112,14 @@ class WindowRunTest {
             return Files.readString(out);
         }
 
-        /** Waits until stdout shows what is asked for; fails saying what was printed if the host ends first. */
-        String awaitStdout(Predicate<String> wanted, String what) throws Exception {
+        String stderr() throws IOException {
+            return Files.readString(err);
+        }
+
+        /** Waits until stderr shows what is asked for; fails saying what was printed if the host ends first. */
+        String awaitStderr(Predicate<String> wanted, String what) throws Exception {
             for (long end = System.nanoTime() + TimeUnit.SECONDS.toNanos(WAIT_SECONDS); System.nanoTime() < end;) {
-                String text = stdout();
+                String text = stderr();
                 if (wanted.test(text)) return text;
                 if (!process.isAlive()) fail("the host ended before " + what + ":\n" + finish().all());
                 Thread.sleep(50);
@@ -124,7 +129,7 @@ class WindowRunTest {
         }
 
         String canvasWindow() throws Exception {
-            Matcher m = CANVAS.matcher(awaitStdout(s -> CANVAS.matcher(s).find(), "\"orvik: window\" line"));
+            Matcher m = CANVAS.matcher(awaitStderr(s -> CANVAS.matcher(s).find(), "\"orvik: window\" line"));
             assertTrue(m.find());
             return m.group(1);
         }
@@ -132,10 +137,9 @@ class WindowRunTest {
         Run finish() throws Exception {
             if (!process.waitFor(WAIT_SECONDS, TimeUnit.SECONDS)) {
                 process.destroyForcibly();
-                fail("the host did not exit within " + WAIT_SECONDS + " s:\n" + stdout() + "--- stderr:\n"
-                        + Files.readString(err));
+                fail("the host did not exit within " + WAIT_SECONDS + " s:\n" + stdout() + "--- stderr:\n" + stderr());
             }
-            Run run = new Run(process.exitValue(), stdout(), Files.readString(err));
+            Run run = new Run(process.exitValue(), stdout(), stderr());
             for (String line : (run.stdout() + run.stderr()).split("\n")) {
                 assertFalse(line.contains("WARNING in native method"), "-Xcheck:jni warned: " + line + "\n" + run.all());
             }
@@ -201,7 +205,7 @@ class WindowRunTest {
         String init = "orvik: surface " + DRAGGED_TO + ": init(" + DRAGGED_TO.width() + ", " + DRAGGED_TO.height() + ")";
         // The init line comes before that init has logged its setup: wait for both.
         String setup = "setupGraphics(" + DRAGGED_TO.width() + ", " + DRAGGED_TO.height() + ")";
-        String out = watched.awaitStdout(s -> s.contains(init) && s.contains(setup), "\"" + init + "\" and " + setup);
+        String out = watched.awaitStderr(s -> s.contains(init) && s.contains(setup), "\"" + init + "\" and " + setup);
         assertEquals(1, out.lines().filter(l -> l.startsWith("orvik: surface ")).count(), "inits after the drag:\n" + out);
         assertEquals(2, out.lines().filter(l -> l.contains("setupGraphics(")).count(), "setupGraphics calls:\n" + out);
 
@@ -229,7 +233,8 @@ class WindowRunTest {
         assertEquals(ExitCode.OK, run.exit(), run.all());
         assertTrue(run.stdout().contains("orvik: GL errors logged: 0\n"), run.all());
         assertTrue(Pattern.compile("orvik: verdict: PASS, [0-9]+ frames matched the oracle at 11 points each; [0-9]+"
-                + " unchecked, drawn while the window was resized or too small to probe\n").matcher(run.stdout()).find(),
+                + " unchecked, drawn while the window was resized, or at a size too small to probe or past the GL's"
+                + " viewport\n").matcher(run.stdout()).find(),
                 run.all());
 
         List<String> report = Files.readAllLines(dir.resolve("watched.jsonl"));
@@ -244,14 +249,15 @@ class WindowRunTest {
 
     @Test
     @Order(4)
-    void ctrlCEndsTheRunWithTheSummaryAndExitZero() throws Exception {
+    void ctrlCEndsTheRunWithTheSummaryAndExit130() throws Exception {
         Host run = host(screen.display, "--window", "--size", "240x200");
         awaitTitle(topLevel(run.canvasWindow()), Pattern.compile("frames/s"));
         assertEquals(0, new ProcessBuilder("kill", "-INT", Long.toString(run.process.pid())).start().waitFor(), "kill -INT");
         Run done = run.finish();
-        assertEquals(ExitCode.OK, done.exit(), done.all());
-        assertTrue(Pattern.compile("\norvik: [1-9][0-9]* frames in ").matcher(done.stdout()).find(), done.all());
-        assertTrue(done.stdout().endsWith("orvik: verdict: not verified (--verify checks every frame)\n"), done.all());
+        assertEquals(ExitCode.INTERRUPTED, done.exit(), done.all());
+        assertTrue(Pattern.compile("^orvik: [1-9][0-9]* frames in ").matcher(done.stdout()).find(), done.all());
+        assertTrue(Pattern.compile("orvik: verdict: interrupted by SIGINT after [1-9][0-9]* frames\n$")
+                .matcher(done.stdout()).find(), done.all());
     }
 
     // The PNGs are read back before the swap: frame 1 is on grey 3 and frame 101 on black.
@@ -330,6 +336,48 @@ class WindowRunTest {
         assertTrue(run.stdout().contains("orvik: verdict: PASS, 201 frames matched the oracle"), run.all());
         assertTrue(run.stdout().contains("orvik: lifecycle: 200 events (resize 200); after each, at most 1 program(s)"
                 + " and 2 shader(s) alive;"), run.all());
+    }
+
+    // Another client destroys the window, as xdotool windowclose or xkill do.
+    @Test
+    @Order(10)
+    void aWindowDestroyedByAnotherClientEndsTheRunSayingSo() throws Exception {
+        Path report = dir.resolve("destroyed.jsonl");
+        Host run = host(screen.display, "--window", "--verify", "--size", "240x200", "--report", report.toString());
+        String top = topLevel(run.canvasWindow());
+        awaitTitle(top, Pattern.compile("frames/s"));
+        x("xdotool", "windowclose", top);
+        assertEndedByLoss(run.finish(), report, "the window was destroyed by another client");
+    }
+
+    // The X server goes away under the run: one of the test's own, stopped by its pid.
+    @Test
+    @Order(11)
+    void anXServerThatGoesAwayEndsTheRunSayingSo() throws Exception {
+        Xvfb own = new Xvfb(dir, "640x480x24");
+        Path report = dir.resolve("server-lost.jsonl");
+        Host run;
+        try {
+            run = host(own.display, "--window", "--verify", "--size", "240x200", "--report", report.toString());
+            run.canvasWindow();
+            run.awaitStderr(s -> s.contains("setupGraphics(240, 200)"), "init's setupGraphics line");
+        } finally {
+            own.stop();
+        }
+        assertEndedByLoss(run.finish(), report, "the connection to the X server " + own.display + " was lost");
+    }
+
+    private static void assertEndedByLoss(Run run, Path report, String why) throws IOException {
+        assertEquals(ExitCode.WINDOW_LOST, run.exit(), run.all());
+        assertEquals(1, run.stderr().lines().filter(l -> l.equals("orvik: interrupted: " + why)).count(),
+                "one line saying why:\n" + run.all());
+        assertTrue(Pattern.compile("^orvik: [0-9]+ frames in ").matcher(run.stdout()).find(), "no summary:\n" + run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: interrupted: " + why + " after "), run.all());
+        List<JsonObject> events = HostProcess.reportEvents(report);
+        JsonObject summary = events.get(events.size() - 1);
+        assertEquals("interrupted", summary.get("verdict").getAsString(), summary.toString());
+        assertTrue(events.stream().noneMatch(e -> e.has("verdict") && e.get("verdict").getAsString().equals("fail")),
+                "a frame was failed:\n" + events);
     }
 
     private static String unusedDisplay() {
