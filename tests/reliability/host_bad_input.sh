@@ -57,6 +57,9 @@ expect 2 "event 1 (150:pause)" -- --lifecycle 150:pause --frames 200 --report r.
 # An --out or --report that cannot be written: /proc refuses even root.
 expect 2 "/proc/orvik-out" -- --out /proc/orvik-out --png 1 --frames 1
 expect 2 "/proc/orvik/report.jsonl" -- --report /proc/orvik/report.jsonl --frames 1
+# A path longer than the system takes: the folders made on the way are taken away again.
+long_out=$(printf 'd%.0s' {1..200}); long_out=$(printf "$long_out/%.0s" {1..21}); long_out=${long_out%/}
+expect 2 "File name too long" -- --out "$long_out" --png 1 --frames 1 --quiet
 # Every output is checked before any is made: no folder for PNGs is left.
 expect 2 "/proc/orvik/report.jsonl" -- --report /proc/orvik/report.jsonl --png 1 --frames 1
 # --verify writes a rejected frame's images into --out, so it is checked up front.

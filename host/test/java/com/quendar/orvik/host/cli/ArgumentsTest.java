@@ -63,11 +63,13 @@ class ArgumentsTest {
     }
 
     @Test
-    void helpListsEveryOptionAndTheExitCodes() {
+    void helpListsEveryOptionTheExitCodesAndTheEnvironment() {
         assertEquals(ExitCode.OK, run("--help"));
         String help = out.toString(StandardCharsets.UTF_8);
         for (String option : new String[] {"--size", "--frames", "--out", "--png-every", "--png", "--verify",
-            "--expect-renderer", "--report", "--quiet", "--window", "--fps", "--lifecycle", "Exit status"}) {
+            "--expect-renderer", "--report", "--quiet", "--window", "--fps", "--lifecycle", "--version", "Exit status", "\n  4  ",
+            "\n  5  ", "\n  130  ", "143", "Environment", "ORVIK_BUILD_DIR", "ORVIK_JAVA_OPTIONS", "DISPLAY",
+            "GALLIUM_DRIVER", "MESA_SHADER_CACHE_DISABLE"}) {
             assertTrue(help.contains(option), "--help does not mention " + option + ":\n" + help);
         }
     }
