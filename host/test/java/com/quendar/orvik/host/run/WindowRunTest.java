@@ -13,6 +13,7 @@ import com.google.gson.JsonObject;
 import java.awt.image.BufferedImage;
 import java.io.BufferedReader;
 import java.io.IOException;
+import java.io.UncheckedIOException;
 import java.io.InputStreamReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -365,6 +366,36 @@ class WindowRunTest {
             own.stop();
         }
         assertEndedByLoss(run.finish(), report, "the connection to the X server " + own.display + " was lost");
+    }
+
+    // llvmpipe draws viewports of at most 16384 pixels a side and clamps a
+    // larger one: such frames are not the surface's size, and not checked.
+    @Test
+    @Order(12)
+    void aWindowPastTheViewportLimitIsDrawnUncheckedNotFailed() throws Exception {
+        Path report = dir.resolve("past-viewport.jsonl");
+        Host run = host(screen.display, "--window", "--verify", "--size", "200x100", "--report", report.toString());
+        String top = topLevel(run.canvasWindow());
+        awaitTitle(top, Pattern.compile("frames/s"));
+        x("xdotool", "windowsize", top, "16500", "80");
+        run.awaitStderr(s -> s.contains("orvik: surface 16500x80: init(16500, 80)"), "init at 16500x80");
+        String reason = "16500x80 is past this GL's viewport of at most ";
+        run.awaitStderr(s -> text(report).contains(reason), "a frame unchecked for its size");
+        x(System.getenv("ORVIK_CLOSE_WINDOW"), top);
+        Run done = run.finish();
+        assertEquals(ExitCode.OK, done.exit(), done.all());
+        assertTrue(done.stdout().contains("orvik: verdict: PASS, "), done.all());
+        List<JsonObject> events = HostProcess.reportEvents(report);
+        assertTrue(events.stream().noneMatch(e -> e.has("verdict") && e.get("verdict").getAsString().equals("fail")),
+                "a frame was failed");
+    }
+
+    private static String text(Path file) {
+        try {
+            return Files.readString(file);
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        }
     }
 
     private static void assertEndedByLoss(Run run, Path report, String why) throws IOException {
