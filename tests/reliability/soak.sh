@@ -18,15 +18,17 @@ ORVIK_JAVA_OPTIONS="${ORVIK_JAVA_OPTIONS:-} -Xms64m -Xmx64m -XX:+AlwaysPreTouch"
 pid=$!
 
 rss() { awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null; }
-# The first progress line (on stderr) comes after 5 s of frames: the JVM and the GL are
-# warm by then.
+# Progress lines (on stderr) come every 5 s; the first sample waits for one
+# past the warm-up frames, since on a loaded machine the first can say frame 1.
+warm_frames=$((frames / 20))
 start_kb="" start_at="" end_kb=""
 while kill -0 "$pid" 2>/dev/null; do
     now=$(rss)
     [ -n "$now" ] && end_kb=$now
-    if [ -z "$start_kb" ] && [ -n "$now" ] && grep -q '^frame [0-9]* of' err.txt; then
+    latest=$(grep -o '^frame [0-9]*' err.txt | tail -1)
+    if [ -z "$start_kb" ] && [ -n "$now" ] && [ -n "$latest" ] && [ "${latest#frame }" -ge "$warm_frames" ]; then
         start_kb=$now
-        start_at=$(grep -m1 -o '^frame [0-9]*' err.txt)
+        start_at=$latest
     fi
     sleep 1
 done
