@@ -44,6 +44,9 @@ final class WindowTarget extends EglTarget {
     // server resizes it in its own time, and the surface follows.
     @Override
     public void resize(Size size) {
+        // AWT, asked for the size its window has, waits for an X event that never comes and then loses the
+        // next size asked for.
+        if (size().equals(size)) return;
         viewer.resizeCanvas(size);
         long deadline = System.nanoTime() + RESIZE_TIMEOUT_NANOS;
         while (!size().equals(size)) {

@@ -313,11 +313,12 @@ class WindowRunTest {
     }
 
     // In a window, rotate and resize ask AWT for the canvas's new size and wait for the surface to take it;
-    // surface and pause/resume make the EGL surface and context anew on the same window.
+    // surface and pause/resume make the EGL surface and context anew on the same window. From 240x320 the
+    // first resize asks for the size the rotation gave, and the rotation back must still be taken.
     @Test
     @Order(8)
     void theStandardLifecyclePlaysInAWindowWithEveryFrameVerified() throws Exception {
-        Run run = host(screen.display, "--window", "--size", FIRST.toString(), "--lifecycle", "standard", "--verify",
+        Run run = host(screen.display, "--window", "--size", "240x320", "--lifecycle", "standard", "--verify",
                 "--quiet").finish();
         assertEquals(ExitCode.OK, run.exit(), run.all());
         assertTrue(run.stdout().contains("orvik: verdict: PASS, 192 frames matched the oracle at 11 points each\n"),
