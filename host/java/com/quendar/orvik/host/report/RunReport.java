@@ -84,7 +84,8 @@ public final class RunReport {
         // Decoded leniently: a line cut short may end inside a character.
         List<String> lines = new String(bytes, StandardCharsets.UTF_8).lines().toList();
         JsonObject first = parse(file, lines.get(0), 1, false);
-        if (first == null || !"setup".equals(text(first, "event"))) {
+        JsonElement name = first.get("event");
+        if (name == null || !name.isJsonPrimitive() || !"setup".equals(name.getAsString())) {
             throw new NotAReportException(file + " is not an orvik report: its first line is not a setup event");
         }
         RunReport run = new RunReport(file, setup(file, first));
@@ -99,7 +100,7 @@ public final class RunReport {
             try {
                 run.add(event);
             } catch (RuntimeException e) {
-                throw notOurs(file, i + 1, "a " + text(event, "event") + " event not as orvik writes one (" + e.getMessage() + ")");
+                throw notOurs(file, i + 1, "an event not as orvik writes one (" + e.getMessage() + ")");
             }
         }
         return run;
@@ -281,7 +282,9 @@ public final class RunReport {
 
     private static String text(JsonObject o, String key) {
         JsonElement e = o.get(key);
-        return e == null || e.isJsonNull() ? null : e.getAsString();
+        if (e == null || e.isJsonNull()) return null;
+        if (!e.isJsonPrimitive()) throw new IllegalArgumentException("\"" + key + "\" is not a string");
+        return e.getAsString();
     }
 
     private static int number(JsonObject o, String key) {

@@ -44,6 +44,7 @@ class RunReportTest {
         "not JSON        | 'PK\u0003\u0004 zip bytes'                          | line 1 is not a JSON object",
         "another format  | '[1, 2, 3]'                                        | line 1 is not a JSON object",
         "no setup first  | '{\"event\":\"frame\",\"frame\":1}'                | its first line is not a setup event",
+        "event not named | '{\"event\":{\"setup\":1}}'                       | its first line is not a setup event",
         "setup with no GL| '{\"event\":\"setup\",\"width\":1,\"height\":1}'   | line 1 is a setup event not as orvik writes one"})
     void aFileNotOursIsRefusedWithOneLine(String what, String text, String why) throws IOException {
         Path file = write("x.jsonl", text);
@@ -57,6 +58,15 @@ class RunReportTest {
         Path file = write("x.jsonl", setup("\"r\"") + "garbage\n" + String.format(FRAME, 1, "1.0") + "\n");
         NotAReportException e = assertThrows(NotAReportException.class, () -> RunReport.read(file));
         assertTrue(e.getMessage().endsWith("line 2 is not a JSON object"), e.getMessage());
+    }
+
+    @Test
+    void anEventWithAFieldOfAnotherTypeIsNotOurs() throws IOException {
+        Path file = write("x.jsonl", setup("\"r\"") + "{\"event\":\"log\",\"frame\":0,\"priority\":4,\"tag\":[1],"
+                + "\"text\":\"t\"}\n");
+        NotAReportException e = assertThrows(NotAReportException.class, () -> RunReport.read(file));
+        assertTrue(e.getMessage().endsWith("line 2 is an event not as orvik writes one (\"tag\" is not a string)"),
+                e.getMessage());
     }
 
     @Test
