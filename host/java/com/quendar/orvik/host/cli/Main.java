@@ -336,7 +336,7 @@ public final class Main implements Callable<Integer> {
         }
         RunOptions options = new RunOptions(size, frameCount, out, pngEvery == null ? 0 : pngEvery,
                 new TreeSet<>(pngFrames), verify, expectRenderer, runReport, quiet, fps == null ? 0 : fps, command,
-                script, stack);
+                script, stack, report != null);
         checkOutputs(options);
         return options;
     }

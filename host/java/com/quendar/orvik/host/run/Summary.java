@@ -55,7 +55,7 @@ final class Summary {
         if (!result.pngs().isEmpty()) {
             printer.result("orvik: PNGs in " + options.out().toAbsolutePath().normalize() + ": " + fileNames(result.pngs()));
         }
-        if (options.report() != null) printer.result("orvik: report in " + options.report().toAbsolutePath().normalize());
+        if (options.reportAsked()) printer.result("orvik: report in " + options.report().toAbsolutePath().normalize());
         printer.result("orvik: verdict: " + verdict.reason());
     }
 
