@@ -3,7 +3,7 @@
 # a stack that is missing some is left out with a warning that names them.
 #
 #   orvik_gl_stack(STACK KEY OUT)   OUT = the stack's KEY lines (gl/stacks.txt)
-#   orvik_add_gl_tests(TARGET [STACKS ...] [FILTER ...])
+#   orvik_add_gl_tests(TARGET [FILTER STACK=GTEST_FILTER ...])
 #       each GoogleTest test of TARGET once per stack, as STACK.Suite.Test
 #   orvik_gl_stack_test(TEST STACK)
 #       puts a plain test on STACK: its environment, label and fixture; its
@@ -105,18 +105,12 @@ function(_orvik_gl_stack_properties stack out)
   set(${out} "${props}" PARENT_SCOPE)
 endfunction()
 
-# STACKS defaults to every stack; FILTER is a gtest filter, per stack if
-# given as STACK=FILTER (e.g. swiftshader=-ManyInits.*).
+# Every stack; FILTER gives a stack a gtest filter, as STACK=FILTER (e.g.
+# swiftshader=-ManyInits.*).
 function(orvik_add_gl_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "STACKS;FILTER")
-  if(NOT arg_STACKS)
-    set(arg_STACKS ${ORVIK_GL_STACKS})
-  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FILTER")
   set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${ORVIK_GL_STACK_EXEC} ${CMAKE_CROSSCOMPILING_EMULATOR})
-  foreach(stack IN LISTS arg_STACKS)
-    if(NOT stack IN_LIST ORVIK_GL_STACKS)
-      continue()
-    endif()
+  foreach(stack IN LISTS ORVIK_GL_STACKS)
     set(filter)
     foreach(f IN LISTS arg_FILTER)
       if(f MATCHES "^${stack}=(.*)$")

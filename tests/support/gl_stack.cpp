@@ -45,8 +45,6 @@ bool takeGlStackArgs(int* argc, char** argv) {
     return true;
 }
 
-const GlStack* glStack() { return gStack.get(); }
-
 std::string missingGlStackEnvironment() {
     if (!gStack) return "";
     std::string missing;
@@ -69,5 +67,3 @@ std::string glStackRendererMismatch(const std::string& renderer) {
     return "GL stack " + gStack->name + " expects a GL_RENDERER starting \"" + gStack->renderer + "\", got \"" +
            renderer + "\"";
 }
-
-bool onGlStack(const char* name) { return gStack && gStack->name == name; }

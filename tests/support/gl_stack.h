@@ -20,17 +20,11 @@ struct GlStack {
 // on stderr and returns false.
 bool takeGlStackArgs(int* argc, char** argv);
 
-// The stack given on the command line, or null.
-const GlStack* glStack();
-
 // What of the stack's environment this process lacks, as one message; empty
 // when every variable is there with its value, or when no stack was given.
 std::string missingGlStackEnvironment();
 
 // Why the renderer is not the stack's; empty when it is, or with no stack.
 std::string glStackRendererMismatch(const std::string& renderer);
-
-// Whether the program runs on the named stack (false with no stack given).
-bool onGlStack(const char* name);
 
 #endif

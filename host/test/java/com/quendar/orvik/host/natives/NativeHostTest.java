@@ -29,6 +29,7 @@ import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 import org.junit.jupiter.api.AfterEach;
+import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 
@@ -39,6 +40,11 @@ class NativeHostTest {
     private static int framesStepped;
 
     private final PbufferTarget target = PbufferTarget.open(SIZE);
+
+    @BeforeAll
+    static void onItsStack() {
+        StackUnderTest.get();
+    }
 
     @AfterEach
     void close() {
