@@ -73,9 +73,9 @@ public final class Report implements Closeable {
     }
 
     /** A platform-log record, in the frame it was logged in (0 for init's). */
-    public void log(int frame, int priority, String tag, String text) {
-        write("log", json -> json.name("frame").value(frame).name("priority").value(priority).name("tag").value(tag)
-                .name("text").value(text));
+    public void log(int frame, int priority, char letter, String tag, String text) {
+        write("log", json -> json.name("frame").value(frame).name("priority").value(priority)
+                .name("letter").value(String.valueOf(letter)).name("tag").value(tag).name("text").value(text));
     }
 
     /** A GL error the renderer logged after a call. */

@@ -44,9 +44,10 @@ public final class HtmlPage {
         return page.append("</body></html>\n").toString();
     }
 
-    // The worst of the runs: one failing fails the lot, then one interrupted.
+    // The worst of the runs: one failing fails the lot, then one whose output
+    // could not be written, then one interrupted.
     private static String overall(List<RunReport> runs) {
-        for (String worst : List.of("fail", "interrupted", "unchecked")) {
+        for (String worst : List.of("fail", "error", "interrupted", "unchecked")) {
             if (runs.stream().anyMatch(r -> worst.equals(r.verdict()))) return worst;
         }
         return "pass";
@@ -162,7 +163,7 @@ public final class HtmlPage {
     }
 
     private static String cssVerdict(String verdict) {
-        return verdict != null && List.of("pass", "fail", "unchecked", "interrupted").contains(verdict) ? verdict : "other";
+        return verdict != null && List.of("pass", "fail", "error", "unchecked", "interrupted").contains(verdict) ? verdict : "other";
     }
 
     private static void setup(StringBuilder page, RunReport run) {
@@ -324,9 +325,9 @@ public final class HtmlPage {
             "section{margin:1em 1.5em}h2{font-size:1.15em;margin:1.2em 0 .4em}h3{font-size:1em}",
             ".banner{padding:.8em 1.5em;color:#fff}.banner .verdict{margin:0;font-size:1.8em;letter-spacing:.05em}",
             ".banner h3.verdict{font-size:1.3em}.banner .reason{margin:.2em 0 0}",
-            ".verdict-pass{background:#1b7f3b}.verdict-fail{background:#c62828}",
+            ".verdict-pass{background:#1b7f3b}.verdict-fail{background:#c62828}.verdict-error{background:#8e1b1b}",
             ".verdict-interrupted{background:#d97a00}.verdict-unchecked,.verdict-other{background:#56656e}",
-            "td.verdict-pass,td.verdict-fail,td.verdict-interrupted,td.verdict-unchecked{color:#fff}",
+            "td.verdict-pass,td.verdict-fail,td.verdict-error,td.verdict-interrupted,td.verdict-unchecked{color:#fff}",
             "table{border-collapse:collapse;background:#fff}th,td{border:1px solid #ddd;padding:3px 8px;",
             "text-align:left;vertical-align:top}th{background:#f0f0f0}.number{text-align:right}",
             ".code{font-family:'DejaVu Sans Mono',monospace;white-space:pre-wrap;word-break:break-all}",

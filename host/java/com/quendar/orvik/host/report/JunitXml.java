@@ -90,14 +90,20 @@ public final class JunitXml {
         }
         cases.add(new Case("GL errors logged", 0, gl));
 
+        // A record of error priority (a shader that did not compile, say) fails the run as a GL error does.
+        List<RunReport.LogRecord> errors = run.log().stream().filter(r -> r.priority() >= RunReport.LogRecord.ERROR).toList();
+        cases.add(new Case("error records logged", 0, errors.isEmpty() ? null : new Outcome("failure",
+                errors.size() + " records of error priority logged, the first: " + errors.get(0).text().strip(), null)));
+
         for (RunReport.Mark m : run.marks()) {
             if (!m.kind().equals("lifecycle")) continue;
             cases.add(new Case("lifecycle at frame " + m.frame() + ": " + m.what(), 0,
                     m.problem() == null ? null : new Outcome("failure", m.problem(), null)));
         }
 
-        boolean interrupted = "interrupted".equals(run.verdict());
-        cases.add(new Case("run completed", 0, interrupted ? new Outcome("error", run.reason(), null) : null));
+        // A run that stopped early, or whose output could not be written, did not complete.
+        boolean incomplete = "interrupted".equals(run.verdict()) || "error".equals(run.verdict());
+        cases.add(new Case("run completed", 0, incomplete ? new Outcome("error", run.reason(), null) : null));
         return cases;
     }
 
@@ -135,7 +141,7 @@ public final class JunitXml {
                 xml.writeStartElement(c.outcome().kind());
                 xml.writeAttribute("message", clean(c.outcome().message()));
                 if (!c.outcome().kind().equals("skipped")) xml.writeAttribute("type", c.name().startsWith("frame ")
-                        ? "mismatch" : c.outcome().kind().equals("error") ? "interrupted" : "verdict");
+                        ? "mismatch" : c.outcome().kind().equals("error") ? "incomplete" : "verdict");
                 if (c.outcome().detail() != null) xml.writeCharacters(clean(c.outcome().detail()));
                 xml.writeEndElement();
             }

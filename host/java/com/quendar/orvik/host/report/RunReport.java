@@ -30,13 +30,9 @@ public final class RunReport {
         }
     }
 
-    public record LogRecord(int frame, int priority, String tag, String text) {
-        private static final String LETTERS = "??VDIWEFS";
+    /** letter is the platform log's for the priority, as the host wrote it; '?' in a report without it. */
+    public record LogRecord(int frame, int priority, char letter, String tag, String text) {
         static final int ERROR = 6;
-
-        char letter() {
-            return priority >= 0 && priority < LETTERS.length() ? LETTERS.charAt(priority) : '?';
-        }
     }
 
     public record GlError(int frame, String call, String code, String name) {}
@@ -181,8 +177,8 @@ public final class RunReport {
         String name = text(event, "event");
         if (name == null) throw new IllegalArgumentException("no event name");
         switch (name) {
-            case "log" -> log.add(new LogRecord(number(event, "frame"), number(event, "priority"), text(event, "tag"),
-                    text(event, "text")));
+            case "log" -> log.add(new LogRecord(number(event, "frame"), number(event, "priority"),
+                    letter(text(event, "letter")), text(event, "tag"), text(event, "text")));
             case "gl_error" -> glErrors.add(new GlError(number(event, "frame"), text(event, "call"),
                     text(event, "code"), text(event, "name")));
             case "frame" -> frames.add(frame(event));
@@ -278,6 +274,10 @@ public final class RunReport {
         JsonElement e = o.get(key);
         if (e == null || !e.isJsonObject()) throw new IllegalArgumentException("no \"" + key + "\" object");
         return e.getAsJsonObject();
+    }
+
+    private static char letter(String text) {
+        return text != null && text.length() == 1 ? text.charAt(0) : '?';
     }
 
     private static String text(JsonObject o, String key) {

@@ -59,7 +59,7 @@ public final class LogRouter implements LogListener {
         boolean error = letter == 'E' || letter == 'F';
         if (error) errorRecords++;
         if (!quiet || error) printer.note(letter + "/" + tag + ": " + stripNewline(text));
-        toReport(() -> report.log(frame, priority, tag, text));
+        toReport(() -> report.log(frame, priority, letter, tag, text));
         Matcher m = GL_ERROR.matcher(text);
         while (m.find()) {
             glErrors++;

@@ -49,7 +49,7 @@ class ReportTest {
     @Test
     void aReportThatCannotBeWrittenFailsNamingItAndTheSystemsReason() throws IOException {
         try (Report full = Report.open(Path.of("/dev/full"))) {
-            WriteFailedException e = assertThrows(WriteFailedException.class, () -> full.log(0, 4, "tag", "text"));
+            WriteFailedException e = assertThrows(WriteFailedException.class, () -> full.log(0, 4, 'I', "tag", "text"));
             assertEquals("cannot write /dev/full: No space left on device", e.getMessage());
         }
     }

@@ -97,6 +97,23 @@ class RunReportTest {
     }
 
     @Test
+    void aRunWithAnErrorRecordWhoseOutputFailedIsNeitherPassedNorComplete() throws Exception {
+        Path file = write("e.jsonl", setup("\"r\"")
+                + "{\"event\":\"log\",\"frame\":0,\"priority\":6,\"letter\":\"E\",\"tag\":\"t\",\"text\":\"Could not create program.\\n\"}\n"
+                + String.format(FRAME, 1, "1.0") + "\n"
+                + "{\"event\":\"summary\",\"verdict\":\"error\",\"reason\":\"out/frame-0002.png: No space left on device\"}\n");
+        List<RunReport> runs = List.of(RunReport.read(file));
+        String xml = JunitXml.of(runs);
+        assertTrue(xml.contains("<testcase name=\"error records logged\" classname=\"orvik.r\" time=\"0.000000\">"
+                + "<failure message=\"1 records of error priority logged, the first: Could not create program.\""), xml);
+        assertTrue(xml.contains("<testcase name=\"run completed\" classname=\"orvik.r\" time=\"0.000000\">"
+                + "<error message=\"out/frame-0002.png: No space left on device\""), xml);
+        String page = HtmlPage.of(runs);
+        assertTrue(page.contains("class=\"banner verdict-error\""), "the banner is not the error verdict's");
+        assertTrue(page.contains("<td>E</td>"), "the record's letter is not shown");
+    }
+
+    @Test
     void eachLifecycleEventIsACaseThatFailsWhenMoreThanOneProgramIsLeft() throws Exception {
         String event = "{\"event\":\"lifecycle\",\"kind\":\"%s\",\"position\":%d,\"frame\":%d,\"width\":64,"
                 + "\"height\":32,\"deleted_program\":3,\"programs\":%d,\"shaders\":2,\"rss_kb\":70000,\"ms\":1.5}\n";

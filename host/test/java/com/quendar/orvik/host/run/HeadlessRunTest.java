@@ -114,7 +114,7 @@ class HeadlessRunTest {
                 && setup.contains("\"config\":{\"red\":8,\"green\":8,\"blue\":8,\"alpha\":8,"), setup);
         assertEquals(202, lines.stream().filter(l -> l.startsWith("{\"event\":\"frame\"")
                 && l.contains("\"verdict\":\"pass\"")).count(), "passing frame events");
-        assertTrue(lines.stream().anyMatch(l -> l.startsWith("{\"event\":\"log\",\"frame\":0,\"priority\":4,"
+        assertTrue(lines.stream().anyMatch(l -> l.startsWith("{\"event\":\"log\",\"frame\":0,\"priority\":4,\"letter\":\"I\","
                 + "\"tag\":\"MOXTIL gl_code\",\"text\":\"setupGraphics(480, 800)\"}")), "no setupGraphics log event");
         String summary = lines.get(lines.size() - 1);
         assertTrue(summary.startsWith("{\"event\":\"summary\",\"frames\":202,") && summary.contains("\"p99_ms\":")
