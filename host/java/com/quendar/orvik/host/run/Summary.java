@@ -73,8 +73,8 @@ final class Summary {
                 + " kB after the last");
         if (lifecycle.cycles() > 0) {
             printer.result(String.format("orvik: pause/resume: %d cycles, %.2f ms each; resident memory %+.1f kB per"
-                    + " cycle after the first %d", lifecycle.cycles(), lifecycle.cycleMillis(),
-                    lifecycle.kilobytesPerCycle(), lifecycle.cycles() / 10));
+                    + " cycle from cycle %d to %d", lifecycle.cycles(), lifecycle.cycleMillis(),
+                    lifecycle.kilobytesPerCycle(), lifecycle.cycles() / 10 + 1, lifecycle.cycles()));
         }
     }
 
