@@ -176,6 +176,8 @@ public final class Main implements Callable<Integer> {
         main.commandLine = commandLine;
         commandLine.setOut(new PrintWriter(out, true));
         commandLine.setErr(new PrintWriter(err, true));
+        ReportCommand report = commandLine.getSubcommands().get("report").getCommand();
+        report.printTo(commandLine.getOut(), commandLine.getErr());
         commandLine.setParameterExceptionHandler((e, ignored) -> {
             err.println("orvik: " + e.getMessage() + " (see --help)");
             return ExitCode.USAGE;

@@ -11,8 +11,6 @@ import java.util.concurrent.Callable;
 import picocli.CommandLine.Command;
 import picocli.CommandLine.Option;
 import picocli.CommandLine.Parameters;
-import picocli.CommandLine.Spec;
-import picocli.CommandLine.Model.CommandSpec;
 
 /** orvik report: a page, JUnit XML or both from the JSON-lines reports of earlier runs. */
 @Command(name = "report", sortOptions = false, usageHelpAutoWidth = true,
@@ -24,8 +22,9 @@ import picocli.CommandLine.Model.CommandSpec;
             "  2  usage error, or a file that is not an orvik report",
             "  4  the page or the XML could not be written"})
 final class ReportCommand implements Callable<Integer> {
-    @Spec
-    CommandSpec spec;
+    // Where its lines go: the streams of the command line it runs under, given by Main.
+    private PrintWriter out;
+    private PrintWriter err;
 
     @Option(names = {"-h", "--help"}, usageHelp = true, description = "Show this help and exit.")
     boolean help;
@@ -40,9 +39,13 @@ final class ReportCommand implements Callable<Integer> {
     @Option(names = "--junit", paramLabel = "FILE", description = "Write JUnit XML here.")
     Path junit;
 
+    void printTo(PrintWriter out, PrintWriter err) {
+        this.out = out;
+        this.err = err;
+    }
+
     @Override
     public Integer call() {
-        PrintWriter err = spec.commandLine().getErr();
         if (html == null && junit == null) {
             err.println("orvik report: nothing to write: give -o FILE, --junit FILE or both (see --help)");
             return ExitCode.USAGE;
@@ -57,7 +60,6 @@ final class ReportCommand implements Callable<Integer> {
             err.println("orvik report: cannot read " + ReportFiles.describe(e));
             return ExitCode.USAGE;
         }
-        PrintWriter out = spec.commandLine().getOut();
         try {
             if (html != null) {
                 ReportFiles.writeHtml(runs, html);

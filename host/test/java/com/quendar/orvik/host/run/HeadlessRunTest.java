@@ -145,7 +145,7 @@ class HeadlessRunTest {
     // Each event twice: the surface rotated, resized and made anew in a context that stays, and the context
     // lost and made anew, once for ten frames (81 to 90 are not drawn) and once between two frames.
     @Test
-    void theStandardLifecycleVerifiesEveryFrameAndKeepsOneProgramAfterEachEvent() throws Exception {
+    void eachEventOfTheStandardScenarioIsVerifiedAndLeavesOneProgram() throws Exception {
         Path report = dir.resolve("lifecycle.jsonl");
         Run run = orvik("--lifecycle", "standard", "--verify", "--quiet", "--size", "200x120", "--png", "91",
                 "--out", dir.resolve("lifecycle").toString(), "--report", report.toString());
