@@ -70,6 +70,7 @@ final class FrameVerifier {
 
     // The oracle knows the renderer's frames; the host names its own.
     private static List<Mismatch> atFrame(int frame, List<Mismatch> mismatches) {
+        if (mismatches.isEmpty()) return mismatches; // the frame that passes, each frame: nothing to make
         return mismatches.stream().map(m -> new Mismatch(frame, m.probe(), m.expected(), m.observed(), m.tolerance()))
                 .toList();
     }
