@@ -32,7 +32,7 @@ abstract class EglTarget implements RenderTarget {
     }
 
     @Override
-    public void present() {
+    public void present(boolean readBack) {
         NativeHost.present(session);
     }
 

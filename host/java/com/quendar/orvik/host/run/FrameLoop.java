@@ -99,7 +99,7 @@ final class FrameLoop {
             if (!mismatches.isEmpty() && image == null) image = FrameImage.read(size.width(), size.height());
             // A window destroyed under the frame changes what it shows before its loss is seen.
             Stop lostUnder = !mismatches.isEmpty() ? lostStop(true) : null;
-            if (lostUnder == null) lostUnder = present();
+            if (lostUnder == null) lostUnder = present(image != null || verifier != null && !check.unchecked());
             if (lostUnder != null) {
                 stop = lostUnder;
                 if (check.unchecked()) unchecked--;
@@ -131,9 +131,9 @@ final class FrameLoop {
     }
 
     // A window gone from under the frame ends the run as such, not as an EGL failure.
-    private Stop present() {
+    private Stop present(boolean readBack) {
         try {
-            target.present();
+            target.present(readBack);
             return null;
         } catch (GraphicsException e) {
             Stop lost = lostStop(true);

@@ -44,10 +44,12 @@ public final class PbufferTarget extends EglTarget {
     }
 
     // A pbuffer shows nothing, so presenting waits for the frame to be drawn:
-    // frame times then measure the GL, not how fast commands queue up.
+    // frame times then measure the GL, not how fast commands queue up. A read
+    // has waited already; a glFinish after it costs zink and virgl another
+    // round trip to the device for nothing.
     @Override
-    public void present() {
-        NativeHost.finish();
-        super.present();
+    public void present(boolean readBack) {
+        if (!readBack) NativeHost.finish();
+        super.present(readBack);
     }
 }

@@ -20,8 +20,11 @@ public interface RenderTarget extends AutoCloseable {
 
     String eglVersion();
 
-    /** Hands the finished frame over; returns once the frame may be reused. */
-    void present();
+    /**
+     * Hands the finished frame over; returns once the frame may be reused.
+     * readBack: its pixels were read already, which waited for it to be drawn.
+     */
+    void present(boolean readBack);
 
     /** The surface takes this size: a pbuffer made anew, a window resized; returns once it has it. */
     void resize(Size size);
