@@ -27,137 +27,42 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.TreeSet;
 import java.util.concurrent.Callable;
-import picocli.CommandLine.Command;
-import picocli.CommandLine.IVersionProvider;
-import picocli.CommandLine.Option;
-import picocli.CommandLine.ParameterException;
 import picocli.CommandLine;
+import picocli.CommandLine.ParameterException;
 
 /** The command line: parses the options, runs the renderer headless or in a window and exits with the verdict. */
-@Command(name = "orvik", sortOptions = false, usageHelpAutoWidth = true, subcommands = ReportCommand.class,
-        versionProvider = Main.Version.class,
-        description = {"Runs liborvikjni.so in this JVM the way the platform does: an EGL context current on one"
-                + " thread, init(width, height) once (again when a window's new size has settled), then step() once"
-                + " per frame. Prints the platform log as it arrives and progress on stderr, and a summary with the"
-                + " verdict on stdout. Headless unless --window.", ""},
-        footerHeading = "%nExit status:%n",
-        footer = {"  0    all good",
-            "  1    a frame failed --verify, the log received GL errors or an error record",
-            "       (a shader that does not compile, a program that does not link),",
-            "       --expect-renderer failed, or --lifecycle left more than one program in",
-            "       a context",
-            "  2    usage error, a --size this GL cannot draw, or an --out or --report that",
-            "       cannot be made",
-            "  3    EGL or GL could not be set up, or a library could not be loaded",
-            "  4    an output could not be written: a PNG, the report, the standard output,",
-            "       --html or --junit (the message names it and the system's reason)",
-            "  5    --window: the window was destroyed by another client, or the X server",
-            "       went away",
-            "  130  SIGINT (Ctrl+C) stopped the run after its frame; 143 SIGTERM did",
-            "",
-            "Environment:",
-            "  ORVIK_BUILD_DIR      the build ./orvik runs (default: build/default beside it)",
-            "  ORVIK_JAVA_OPTIONS   JVM options, after the launcher's own (-Xcheck:jni,",
-            "                       -Xmx64m; a -Djava.library.path here is the one used)",
-            "  DISPLAY              the X display --window opens its window on",
-            "  TERM                 dumb: no progress line redrawn in place on a terminal",
-            "  GALLIUM_DRIVER       Mesa's driver: llvmpipe (its default here) or softpipe",
-            "  LIBGL_ALWAYS_SOFTWARE, LIBGL_DRIVERS_PATH, __EGL_VENDOR_LIBRARY_FILENAMES",
-            "                       which GL and EGL driver Mesa and glvnd load",
-            "  MESA_SHADER_CACHE_DISABLE=true, MESA_SHADER_DUMP_PATH, MESA_SHADER_READ_PATH,",
-            "  MESA_DEBUG, EGL_LOG_LEVEL",
-            "                       Mesa's shader cache, shaders written out or replaced,",
-            "                       and its diagnostics; the host passes every variable on",
-            "                       to the GL unchanged"})
 public final class Main implements Callable<Integer> {
     private final Printer printer;
     // For --gl's runs and table; the run's own results go through the printer.
     private final PrintStream stdout;
     private final PrintStream stderr;
     private List<String> command;
+    private final ReportCommand reportCommand = new ReportCommand();
 
     /** The parser this command belongs to, for usage errors found after parsing. */
     private CommandLine commandLine;
 
-    @Option(names = {"-h", "--help"}, usageHelp = true, description = "Show this help and exit.")
-    boolean help;
-
-    @Option(names = {"-V", "--version"}, versionHelp = true, description = "Print the version and exit.")
-    boolean version;
-
-    @Option(names = "--size", paramLabel = "WxH", defaultValue = "480x800", converter = Size.Converter.class,
-            description = "Surface size in pixels (default: ${DEFAULT-VALUE}).")
-    Size size;
-
-    @Option(names = "--frames", paramLabel = "N",
-            description = "Frames to render (default: 202, two full grey cycles; with --window, until it is closed).")
-    Integer frames;
-
-    @Option(names = "--window", description = "Show the frames in a window on the X display DISPLAY names; the"
-            + " window can be resized, and closing it ends the run.")
-    boolean window;
-
-    @Option(names = "--fps", paramLabel = "N", description = "At most N frames a second (default: as fast as the"
-            + " surface takes them; a window's, one per refresh of the display).")
-    Integer fps;
-
-    @Option(names = "--out", paramLabel = "DIR", defaultValue = "out",
-            description = "Folder for PNGs, and for the images of a frame --verify rejects (default: ${DEFAULT-VALUE}).")
-    Path out;
-
-    @Option(names = "--png-every", paramLabel = "K", description = "Write every K-th frame as DIR/frame-NNNN.png.")
-    Integer pngEvery;
-
-    @Option(names = "--png", paramLabel = "N", split = ",",
-            description = "Write the frames listed as PNGs, e.g. 1,50,101 (frames count from 1).")
-    List<Integer> pngFrames = List.of();
-
-    @Option(names = "--verify", description = "Check every frame against the expected grey and triangle; on a"
-            + " mismatch write observed, expected and difference PNGs and exit 1.")
-    boolean verify;
-
-    @Option(names = "--expect-renderer", paramLabel = "TEXT",
-            description = "Exit 1 before the first frame unless GL_RENDERER contains TEXT (e.g. llvmpipe).")
-    String expectRenderer;
-
-    @Option(names = "--report", paramLabel = "FILE", description = "Write a JSON-lines report: GL strings, EGL"
-            + " config, every log record and GL error, each frame's time and verdict, the summary.")
-    Path report;
-
-    @Option(names = "--html", paramLabel = "FILE", description = "Write a self-contained HTML page of the run:"
-            + " verdict, GL strings, frame-time plots, platform log, the PNGs (orvik report makes one later).")
-    Path html;
-
-    @Option(names = "--junit", paramLabel = "FILE", description = "Write JUnit XML of the run for CI: a test suite"
-            + " with set-up, renderer guard, frames verified (a case per rejected frame) and GL errors.")
-    Path junit;
-
-    @Option(names = "--lifecycle", paramLabel = "SCRIPT", description = {"Play the platform's lifecycle: events"
-            + " before the frames they name, e.g. 50:rotate,100:pause,120:resume,150:resize=320x240,170:surface."
-            + " rotate swaps the surface's width and height, resize=WxH gives it that size, surface makes it anew,"
-            + " pause destroys the context and surface (no frame is drawn until resume), resume makes new ones;"
-            + " each but pause is followed by init. Named: standard (each event twice, 202 frames), soak:N (N"
-            + " pause/resume cycles, a frame between), storm:N (N resizes, one a frame). After each event the"
-            + " programs and shaders alive and the resident memory go into the summary and the report."})
-    String lifecycle;
-
-    @Option(names = "--quiet", description = "No log lines but error records, and no progress; failures and the"
-            + " summary only.")
-    boolean quiet;
-
-    @Option(names = "--gl", paramLabel = "NAME", description = "Run on the GL stack NAME: llvmpipe, softpipe, zink,"
-            + " virgl (with a vtest server of its own when none serves /tmp/.virgl_test), swiftshader; list: which"
-            + " are here; all: the run on each in turn, then a table comparing them. Each runs in a process of its"
-            + " own. Without --gl, the GL the environment selects.")
-    String gl;
+    // The options, once parsed (see Commands).
+    private Size size;
+    private Integer frames;
+    private boolean window;
+    private Integer fps;
+    private Path out;
+    private Integer pngEvery;
+    private List<Integer> pngFrames;
+    private boolean verify;
+    private String expectRenderer;
+    private Path report;
+    private Path html;
+    private Path junit;
+    private String lifecycle;
+    private boolean quiet;
+    private String gl;
 
     /** The version in the jar's manifest, which the build writes from the project's. */
-    static final class Version implements IVersionProvider {
-        @Override
-        public String[] getVersion() {
-            String version = Main.class.getPackage().getImplementationVersion();
-            return new String[] {"orvik " + (version != null ? version : "(no version: not run from its jar)")};
-        }
+    static String[] version() {
+        String version = Main.class.getPackage().getImplementationVersion();
+        return new String[] {"orvik " + (version != null ? version : "(no version: not run from its jar)")};
     }
 
     // stdout as the file it is, so that a failed write says why; the
@@ -172,12 +77,10 @@ public final class Main implements Callable<Integer> {
         Main main = new Main(new Printer(out, err, terminal), new PrintStream(out, true), err);
         main.command = new ArrayList<>(List.of("orvik"));
         main.command.addAll(List.of(args));
-        CommandLine commandLine = new CommandLine(main);
-        main.commandLine = commandLine;
+        CommandLine commandLine = main.commandLine();
         commandLine.setOut(new PrintWriter(out, true));
         commandLine.setErr(new PrintWriter(err, true));
-        ReportCommand report = commandLine.getSubcommands().get("report").getCommand();
-        report.printTo(commandLine.getOut(), commandLine.getErr());
+        main.reportCommand.runsUnder(commandLine.getSubcommands().get("report"));
         commandLine.setParameterExceptionHandler((e, ignored) -> {
             err.println("orvik: " + e.getMessage() + " (see --help)");
             return ExitCode.USAGE;
@@ -191,14 +94,38 @@ public final class Main implements Callable<Integer> {
         this.stderr = stderr;
     }
 
-    // For picocli's completion script generator, which reads the options only.
-    @SuppressWarnings("unused")
-    private Main() {
-        this(null, null, null);
+    /** The command line's model alone, for the bash completion the build writes. */
+    static CommandLine model() {
+        return new Main(null, null, null).commandLine();
+    }
+
+    private CommandLine commandLine() {
+        commandLine = new CommandLine(Commands.orvik(this, Commands.report(reportCommand)));
+        return commandLine;
+    }
+
+    private void readOptions() {
+        size = Commands.value(commandLine, "--size");
+        frames = Commands.value(commandLine, "--frames");
+        window = Commands.given(commandLine, "--window");
+        fps = Commands.value(commandLine, "--fps");
+        out = Commands.value(commandLine, "--out");
+        pngEvery = Commands.value(commandLine, "--png-every");
+        List<Integer> png = Commands.value(commandLine, "--png");
+        pngFrames = png != null ? png : List.of();
+        verify = Commands.given(commandLine, "--verify");
+        expectRenderer = Commands.value(commandLine, "--expect-renderer");
+        report = Commands.value(commandLine, "--report");
+        html = Commands.value(commandLine, "--html");
+        junit = Commands.value(commandLine, "--junit");
+        lifecycle = Commands.value(commandLine, "--lifecycle");
+        quiet = Commands.given(commandLine, "--quiet");
+        gl = Commands.value(commandLine, "--gl");
     }
 
     @Override
     public Integer call() {
+        readOptions();
         if ("list".equals(gl)) return stackRuns().list();
         GlStack stack = gl == null || gl.equals("all") ? null : GlStacks.named(gl).orElseThrow(() -> usage("--gl "
                 + gl + " is not a stack here; one of " + String.join(", ", GlStacks.names()) + ", list, all"));

@@ -8,44 +8,24 @@ import java.io.PrintWriter;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.concurrent.Callable;
-import picocli.CommandLine.Command;
-import picocli.CommandLine.Option;
-import picocli.CommandLine.Parameters;
+import picocli.CommandLine;
 
 /** orvik report: a page, JUnit XML or both from the JSON-lines reports of earlier runs. */
-@Command(name = "report", sortOptions = false, usageHelpAutoWidth = true,
-        description = {"Makes a self-contained HTML page of one run's --report (verdict, GL strings, frame-time"
-                + " plots, platform log, the PNGs written), or a comparison of several runs side by side, and/or"
-                + " JUnit XML with a test suite per run.", ""},
-        footerHeading = "%nExit status:%n",
-        footer = {"  0  written (whatever the runs' verdicts)",
-            "  2  usage error, or a file that is not an orvik report",
-            "  4  the page or the XML could not be written"})
 final class ReportCommand implements Callable<Integer> {
-    // Where its lines go: the streams of the command line it runs under, given by Main.
-    private PrintWriter out;
-    private PrintWriter err;
+    private CommandLine commandLine; // its options once parsed (see Commands), and where its lines go
 
-    @Option(names = {"-h", "--help"}, usageHelp = true, description = "Show this help and exit.")
-    boolean help;
-
-    @Parameters(paramLabel = "REPORT", arity = "1..*", description = "JSON-lines reports of runs (--report FILE);"
-            + " the first is the one the others are compared with.")
-    List<Path> reports;
-
-    @Option(names = {"-o", "--html"}, paramLabel = "FILE", description = "Write the HTML page here.")
-    Path html;
-
-    @Option(names = "--junit", paramLabel = "FILE", description = "Write JUnit XML here.")
-    Path junit;
-
-    void printTo(PrintWriter out, PrintWriter err) {
-        this.out = out;
-        this.err = err;
+    /** The command line it is the report command of, with the streams Main gave it. */
+    void runsUnder(CommandLine commandLine) {
+        this.commandLine = commandLine;
     }
 
     @Override
     public Integer call() {
+        PrintWriter out = commandLine.getOut();
+        PrintWriter err = commandLine.getErr();
+        List<Path> reports = Commands.positional(commandLine);
+        Path html = Commands.value(commandLine, "--html");
+        Path junit = Commands.value(commandLine, "--junit");
         if (html == null && junit == null) {
             err.println("orvik report: nothing to write: give -o FILE, --junit FILE or both (see --help)");
             return ExitCode.USAGE;
