@@ -12,6 +12,18 @@ public record Size(int width, int height) {
         return width + "x" + height;
     }
 
+    // Written out, as a record's own are bootstrapped through method handles
+    // on first use: 15 ms of the first frame, which compares sizes.
+    @Override
+    public boolean equals(Object other) {
+        return other instanceof Size s && s.width == width && s.height == height;
+    }
+
+    @Override
+    public int hashCode() {
+        return 31 * width + height;
+    }
+
     static final class Converter implements ITypeConverter<Size> {
         private static final Pattern FORM = Pattern.compile("([1-9][0-9]{0,4})x([1-9][0-9]{0,4})");
 

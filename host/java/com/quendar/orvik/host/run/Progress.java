@@ -30,7 +30,7 @@ final class Progress {
         next = nowNanos + every;
         double seconds = (nowNanos - start) / 1e9;
         String of = total == 0 ? "" : " of " + total;
-        printer.progress(String.format("frame %d%s, %.0f frames/s", frame, of, frame / seconds));
+        printer.progress("frame " + frame + of + ", " + Decimals.fixed(frame / seconds, 0) + " frames/s");
     }
 
     void finish() {

@@ -47,8 +47,9 @@ final class Summary {
     void print(Printer printer) {
         for (Mismatch m : result.mismatches()) printer.error("orvik: " + m.describe());
         if (!result.failureImages().isEmpty()) printer.error("orvik: wrote " + names(result.failureImages()));
-        printer.result(String.format("orvik: %d frames in %.2f s, %.0f frames/s; frame time p50 %.2f ms, p95 %.2f ms,"
-                + " p99 %.2f ms", result.frames(), seconds, framesPerSecond, p50, p95, p99));
+        printer.result("orvik: " + result.frames() + " frames in " + Decimals.fixed(seconds, 2) + " s, "
+                + Decimals.fixed(framesPerSecond, 0) + " frames/s; frame time p50 " + Decimals.fixed(p50, 2)
+                + " ms, p95 " + Decimals.fixed(p95, 2) + " ms, p99 " + Decimals.fixed(p99, 2) + " ms");
         printer.result("orvik: GL errors logged: " + glErrors);
         if (errorRecords > 0) printer.result("orvik: error records logged: " + errorRecords);
         if (lifecycle != null) printLifecycle(printer);
