@@ -11,8 +11,11 @@ import java.math.RoundingMode;
 final class Decimals {
     private Decimals() {}
 
+    // Rounded half up from the shortest decimal that reads back as the value
+    // (1.005 to 1.01), and a negative value that rounds to zero keeps its sign.
     static String fixed(double value, int places) {
         if (!Double.isFinite(value)) return Double.toString(value);
-        return new BigDecimal(value).setScale(places, RoundingMode.HALF_UP).toPlainString();
+        String fixed = BigDecimal.valueOf(value).setScale(places, RoundingMode.HALF_UP).toPlainString();
+        return value < 0 && !fixed.startsWith("-") ? "-" + fixed : fixed;
     }
 }
