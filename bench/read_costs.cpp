@@ -1,0 +1,156 @@
+// What reading a frame back before it is presented costs on the GL the
+// environment selects: the library's frame (renderFrame) then one way of
+// waiting for it, then eglSwapBuffers, each way against glFinish alone, which
+// is what a frame costs the host without --verify. The ways take turns frame
+// by frame, so drift hits them alike. Prints a table on stdout: each way's
+// median frame time and the share of glFinish's frame rate it keeps.
+// Usage: read_costs [--size WxH] [--frames N]; exit 0, 2 usage, 3 EGL/GL.
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "log.h"
+#include "orvik_exports.h"
+#include "pbuffer_context.h"
+
+namespace {
+
+struct Point {
+    int x, y;
+};
+
+struct Reader {
+    int width, height;
+    GLenum format;  // the GL's own order where it offers BGRA, as the host reads
+    std::vector<Point> points;
+    std::vector<unsigned char> frame;
+    GLuint texture = 0, framebuffer = 0;
+
+    // Eleven points where the oracle has its probes: the corners, and inside and around the triangle.
+    Reader(int w, int h) : width(w), height(h), format(GL_RGBA), frame(static_cast<size_t>(w) * h * 4) {
+        GLint read = 0;
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &read);
+        if (read == GL_BGRA_EXT) format = GL_BGRA_EXT;
+        points = {{2, 2},         {w - 3, 2},         {2, h - 3},         {w - 3, h - 3},
+                  {w / 2, h / 2}, {w / 2, h * 3 / 4}, {w / 4 + 3, h / 4}, {w * 3 / 4 - 3, h / 4},
+                  {w * 3 / 8, h / 2}, {w * 5 / 8, h / 2}, {w / 2, h / 4 - 3}};
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void onePixel() { glReadPixels(5, 5, 1, 1, format, GL_UNSIGNED_BYTE, frame.data()); }
+
+    void eachPoint() {
+        for (const Point& p : points) glReadPixels(p.x, p.y, 1, 1, format, GL_UNSIGNED_BYTE, frame.data());
+    }
+
+    void wholeFrame() { glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, frame.data()); }
+
+    // The points copied on the GL's side into a small texture, then one read of that.
+    void gathered() {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        for (size_t i = 0; i < points.size(); i++) {
+            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(i), 0, points[i].x, points[i].y, 1, 1);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glReadPixels(0, 0, static_cast<GLsizei>(points.size()), 1, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+};
+
+struct Way {
+    const char* name;
+    void (*wait)(Reader&);
+    std::vector<double> ms;
+};
+
+int usage(const char* why) {
+    std::fprintf(stderr, "read_costs: %s\nusage: read_costs [--size WxH] [--frames N]\n", why);
+    return 2;
+}
+
+// The library checks the GL after its own calls: a way that left a GL error
+// would show as an error record in the frame after it.
+int errorRecords = 0;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int width = 480;
+    int height = 800;
+    long frames = 200;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 16 || height < 16) {
+                return usage("--size takes WxH, 16x16 or more");
+            }
+        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            frames = std::strtol(argv[++i], nullptr, 10);
+            if (frames < 1) return usage("--frames takes a positive count");
+        } else {
+            return usage("unknown argument");
+        }
+    }
+    quendar_log_set_sink(
+        [](int priority, const char*, const char*, void*) { errorRecords += priority >= QUENDAR_LOG_ERROR; }, nullptr,
+        QUENDAR_LOG_SINK_ONLY);
+    PbufferContext egl;
+    const char* failedCall = nullptr;
+    if (!openPbufferContext(width, height, &egl, &failedCall)) {
+        std::fprintf(stderr, "read_costs: %s failed: EGL error 0x%x\n", failedCall,
+                     static_cast<unsigned>(eglGetError()));
+        return 3;
+    }
+    if (!setupGraphics(width, height)) {
+        std::fprintf(stderr, "read_costs: setupGraphics failed\n");
+        return 3;
+    }
+    Reader reader(width, height);
+    std::vector<Way> ways = {
+        {"glFinish", [](Reader&) { glFinish(); }, {}},
+        {"one 1x1 read", [](Reader& r) { r.onePixel(); }, {}},
+        {"eleven 1x1 reads", [](Reader& r) { r.eachPoint(); }, {}},
+        {"eleven 1x1 reads, glFinish", [](Reader& r) { r.eachPoint(); glFinish(); }, {}},
+        {"whole frame", [](Reader& r) { r.wholeFrame(); }, {}},
+        {"whole frame, glFinish", [](Reader& r) { r.wholeFrame(); glFinish(); }, {}},
+        {"eleven copies, one read", [](Reader& r) { r.gathered(); }, {}},
+    };
+    for (long n = 0; n < frames; n++) {
+        for (Way& way : ways) {
+            auto start = std::chrono::steady_clock::now();
+            renderFrame();
+            way.wait(reader);
+            eglSwapBuffers(egl.display, egl.surface);
+            way.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    if (errorRecords > 0 || glGetError() != GL_NO_ERROR) {
+        std::fprintf(stderr, "read_costs: the GL reported errors; the times are not of the frames asked for\n");
+        return 3;
+    }
+    closePbufferContext(&egl);
+    double finish = median(ways[0].ms);
+    std::printf("%-28s %9s %6s\n", "frame, then", "median", "kept");
+    for (const Way& way : ways) {
+        double ms = median(way.ms);
+        std::printf("%-28s %6.3f ms %6.2f\n", way.name, ms, finish / ms);
+    }
+    return 0;
+}
