@@ -8,10 +8,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "log.h"
+#include "loop_arguments.h"
 #include "orvik_exports.h"
 #include "pbuffer_context.h"
 
@@ -30,21 +29,11 @@ int eglFailed(const char* call) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int width = 480;
-    int height = 800;
-    long frames = 202;
-    for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1) {
-                return usage("--size takes WxH");
-            }
-        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            frames = std::strtol(argv[++i], nullptr, 10);
-            if (frames < 1) return usage("--frames takes a positive count");
-        } else {
-            return usage("unknown argument");
-        }
-    }
+    LoopArguments args = {480, 800, 202};
+    if (const char* why = parseLoopArguments(argc, argv, 1, &args)) return usage(why);
+    const int width = args.width;
+    const int height = args.height;
+    const long frames = args.frames;
     // The host prints nothing with --quiet either.
     quendar_log_set_sink([](int, const char*, const char*, void*) {}, nullptr, QUENDAR_LOG_SINK_ONLY);
 

@@ -11,11 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "log.h"
+#include "loop_arguments.h"
 #include "orvik_exports.h"
 #include "pbuffer_context.h"
 
@@ -93,21 +92,11 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int width = 480;
-    int height = 800;
-    long frames = 200;
-    for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 16 || height < 16) {
-                return usage("--size takes WxH, 16x16 or more");
-            }
-        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            frames = std::strtol(argv[++i], nullptr, 10);
-            if (frames < 1) return usage("--frames takes a positive count");
-        } else {
-            return usage("unknown argument");
-        }
-    }
+    LoopArguments args = {480, 800, 200};
+    if (const char* why = parseLoopArguments(argc, argv, 16, &args)) return usage(why);
+    const int width = args.width;
+    const int height = args.height;
+    const long frames = args.frames;
     quendar_log_set_sink(
         [](int priority, const char*, const char*, void*) { errorRecords += priority >= QUENDAR_LOG_ERROR; }, nullptr,
         QUENDAR_LOG_SINK_ONLY);
