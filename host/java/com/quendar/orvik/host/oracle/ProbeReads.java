@@ -11,16 +11,22 @@ import java.util.List;
  * to nothing once the frame is done, and copying the whole frame costs them
  * more than drawing it; zink and virgl wait on a copy for every read, so
  * eleven reads cost eleven waits. The first frames try each way in turn, and
- * the cheaper keeps the rest of the run.
+ * the cheaper keeps the run; they are tried once more from frame
+ * {@link #SECOND_ROUND}, as the first round runs while the JVM still
+ * interprets the reading code, which at small sizes costs more than the reads.
  */
 public final class ProbeReads {
     /** Frames each way is tried on, after the first frame (which pays for first use). */
     static final int TRIALS = 3;
+    /** The renderer's frame from which both ways are tried again, once the JIT has compiled the reading code. */
+    static final int SECOND_ROUND = 500;
 
     private final long[] wholeNanos = new long[TRIALS];
     private final long[] eachNanos = new long[TRIALS];
     private int tried; // frames tried, the two ways alternating
-    private Boolean whole; // the way chosen, null while trying
+    private Boolean whole; // the way chosen, null until the first round ends
+    private boolean trying = true;
+    private boolean secondRound;
     private FrameImage frame; // the frame read into, kept for the next frame of its size
     private GlPixels pixels;
 
@@ -30,7 +36,12 @@ public final class ProbeReads {
      */
     public List<Mismatch> check(Oracle oracle, int n, int width, int height, FrameImage alreadyRead) {
         if (alreadyRead != null) return oracle.check(n, alreadyRead);
-        if (whole != null) return oracle.check(n, whole ? wholeFrame(width, height) : eachProbe(width, height));
+        if (!trying && !secondRound && n >= SECOND_ROUND) {
+            secondRound = true;
+            trying = true;
+            tried = 0;
+        }
+        if (!trying) return oracle.check(n, whole ? wholeFrame(width, height) : eachProbe(width, height));
         // A pixel read first waits for the frame to be drawn, so that the time
         // taken after it is reading alone. Not glFinish: on a window that has
         // just been resized it can hand the read a buffer other than the frame's.
@@ -43,7 +54,10 @@ public final class ProbeReads {
         return mismatches;
     }
 
-    /** "the whole frame" or "each probe", once chosen; null while the first frames try both. */
+    /**
+     * "the whole frame" or "each probe", once chosen: null while the first
+     * frames try both, the first choice while the second round tries again.
+     */
     public String chosen() {
         return whole == null ? null : whole ? "the whole frame in one read" : "each probe in a read of its own";
     }
@@ -67,6 +81,7 @@ public final class ProbeReads {
         (readWhole ? wholeNanos : eachNanos)[tried / 2] = nanos;
         tried++;
         if (tried == 2 * TRIALS) {
+            trying = false;
             whole = median(wholeNanos) < median(eachNanos);
             if (!whole) frame = null; // 4 bytes a pixel no longer needed
         }

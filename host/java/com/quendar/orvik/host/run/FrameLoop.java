@@ -37,7 +37,7 @@ final class FrameLoop {
     private final LifecyclePlayer player; // null without --lifecycle
     private final Size initSize;
     private final FrameVerifier verifier; // null without --verify
-    private boolean readsTold;
+    private String readsTold; // the way of reading the probes the run was told of
 
     FrameLoop(RunOptions options, RenderTarget target, Size initSize, Oracle oracle, LogRouter log, Report report,
             Printer printer, ProgramKeeper keeper, LifecyclePlayer player) {
@@ -93,7 +93,10 @@ final class FrameLoop {
             FrameImage image = options.wantsPng(n) ? FrameImage.read(size.width(), size.height()) : null;
             FrameVerifier.Check check = verifier != null
                     ? verifier.check(n, drawnFrames, surface.drawn(), size, image) : FrameVerifier.Check.NONE;
-            if (verifier != null && !readsTold && verifier.reads().chosen() != null) tellReads();
+            if (verifier != null && verifier.reads().chosen() != null
+                    && !verifier.reads().chosen().equals(readsTold)) {
+                tellReads();
+            }
             if (check.unchecked()) unchecked++;
             List<Mismatch> mismatches = check.mismatches();
             if (!mismatches.isEmpty() && image == null) image = FrameImage.read(size.width(), size.height());
@@ -154,7 +157,7 @@ final class FrameLoop {
     }
 
     private void tellReads() {
-        readsTold = true;
+        readsTold = verifier.reads().chosen();
         if (options.quiet()) return;
         double[] ms = verifier.reads().medianMillis();
         printer.note(String.format("orvik: --verify reads %s (%.3f ms a frame for the whole frame, %.3f ms for each"

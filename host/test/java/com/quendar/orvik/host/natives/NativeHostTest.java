@@ -110,14 +110,14 @@ class NativeHostTest {
         }
     }
 
-    // Each way is tried on the first frames; whichever is kept, a right frame
-    // passes and the same frame checked as another fails.
+    // Each way is tried on the first frames and again from frame 500; whichever
+    // is kept, a right frame passes and the same frame checked as another fails.
     @Test
     void probeReadsCheckEveryFrameWhileTryingBothWaysAndAfter() {
         OrvikLib.init(SIZE.width(), SIZE.height());
         Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), target.config());
         ProbeReads reads = new ProbeReads();
-        for (int i = 0; i < 12; i++) {
+        for (int i = 0; i < 520; i++) {
             OrvikLib.step();
             int frame = ++framesStepped;
             assertEquals(List.of(), reads.check(oracle, frame, SIZE.width(), SIZE.height(), null).stream()
@@ -125,7 +125,7 @@ class NativeHostTest {
             assertFalse(reads.check(oracle, frame + 1, SIZE.width(), SIZE.height(), null).isEmpty(),
                     "frame " + frame + " passed as frame " + (frame + 1) + ", reading " + reads.chosen());
         }
-        assertTrue(reads.chosen() != null, "no way chosen after 12 frames");
+        assertTrue(reads.chosen() != null, "no way chosen after 520 frames");
     }
 
     @Test
