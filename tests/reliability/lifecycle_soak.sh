@@ -15,7 +15,7 @@ cycles=${2:-1000}
 limit_kb=48
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../support/checks.sh"
 
 cd "$scratch" || exit 1
 ORVIK_JAVA_OPTIONS="${ORVIK_JAVA_OPTIONS:-} -Xms64m -Xmx64m -XX:+AlwaysPreTouch" GALLIUM_DRIVER=llvmpipe \
@@ -23,13 +23,13 @@ ORVIK_JAVA_OPTIONS="${ORVIK_JAVA_OPTIONS:-} -Xms64m -Xmx64m -XX:+AlwaysPreTouch"
     >out.txt 2>err.txt
 rc=$?
 summary=$(grep '^orvik: ' out.txt err.txt | sed 's/^[^:]*://')
-[ "$rc" -eq 0 ] || fail "the host exited $rc:"$'\n'"$summary"$'\n'"$(tail -5 err.txt)"
+[ "$rc" -eq 0 ] || fail_now "the host exited $rc:"$'\n'"$summary"$'\n'"$(tail -5 err.txt)"
 echo "$summary"
-grep -q "verdict: PASS" <<<"$summary" || fail "no PASS"
-grep -q "after each, at most 1 program(s)" <<<"$summary" || fail "more than one program alive after an event"
+grep -q "verdict: PASS" <<<"$summary" || fail_now "no PASS"
+grep -q "after each, at most 1 program(s)" <<<"$summary" || fail_now "more than one program alive after an event"
 per_cycle=$(sed -n "s/.*pause\/resume: $cycles cycles, .* ms each; resident memory \([-+][0-9.]*\) kB per cycle.*/\1/p" \
     <<<"$summary")
-[ -n "$per_cycle" ] || fail "the summary gives no memory per cycle for $cycles cycles"
+[ -n "$per_cycle" ] || fail_now "the summary gives no memory per cycle for $cycles cycles"
 awk -v grown="$per_cycle" -v limit="$limit_kb" 'BEGIN { exit !(grown <= limit) }' ||
-    fail "resident memory grew by $per_cycle kB per cycle (limit $limit_kb kB)"
-echo "ok: $cycles pause/resume cycles verified, $per_cycle kB per cycle (limit $limit_kb kB)"
+    fail_now "resident memory grew by $per_cycle kB per cycle (limit $limit_kb kB)"
+finish "$cycles pause/resume cycles verified, $per_cycle kB per cycle (limit $limit_kb kB)"
