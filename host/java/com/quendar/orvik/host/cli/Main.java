@@ -197,14 +197,7 @@ public final class Main implements Callable<Integer> {
         if (exit == ExitCode.USAGE || exit == ExitCode.SETUP || exit == ExitCode.OUTPUT) return exit;
         try {
             List<RunReport> runs = ReportFiles.read(List.of(runReport));
-            if (html != null) {
-                ReportFiles.writeHtml(runs, html);
-                printer.result("orvik: page in " + html.toAbsolutePath().normalize());
-            }
-            if (junit != null) {
-                ReportFiles.writeJunit(runs, junit);
-                printer.result("orvik: JUnit XML in " + junit.toAbsolutePath().normalize());
-            }
+            ReportFiles.writePages(runs, html, junit, written -> printer.result("orvik: " + written));
             return exit;
         } catch (IOException e) {
             printer.error("orvik: cannot write " + ReportFiles.describe(e));

@@ -41,14 +41,7 @@ final class ReportCommand implements Callable<Integer> {
             return ExitCode.USAGE;
         }
         try {
-            if (html != null) {
-                ReportFiles.writeHtml(runs, html);
-                out.println("orvik report: page in " + html.toAbsolutePath().normalize());
-            }
-            if (junit != null) {
-                ReportFiles.writeJunit(runs, junit);
-                out.println("orvik report: JUnit XML in " + junit.toAbsolutePath().normalize());
-            }
+            ReportFiles.writePages(runs, html, junit, written -> out.println("orvik report: " + written));
         } catch (IOException e) {
             err.println("orvik report: cannot write " + ReportFiles.describe(e));
             return ExitCode.OUTPUT;

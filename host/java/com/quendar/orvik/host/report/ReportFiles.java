@@ -10,6 +10,7 @@ import java.nio.file.StandardOpenOption;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
+import java.util.function.Consumer;
 
 /** Reads reports and writes the page and the JUnit XML made of them, each whole or not at all. */
 public final class ReportFiles {
@@ -28,6 +29,22 @@ public final class ReportFiles {
 
     public static void writeJunit(List<RunReport> runs, Path file) throws IOException {
         write(file, JunitXml.of(runs));
+    }
+
+    /**
+     * The page at html and the XML at junit, either null for none; told gets
+     * "page in FILE" or "JUnit XML in FILE" as each is written.
+     */
+    public static void writePages(List<RunReport> runs, Path html, Path junit, Consumer<String> told)
+            throws IOException {
+        if (html != null) {
+            writeHtml(runs, html);
+            told.accept("page in " + html.toAbsolutePath().normalize());
+        }
+        if (junit != null) {
+            writeJunit(runs, junit);
+            told.accept("JUnit XML in " + junit.toAbsolutePath().normalize());
+        }
     }
 
     /** The file and the reason, as one line. */
