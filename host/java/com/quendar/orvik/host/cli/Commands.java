@@ -3,7 +3,9 @@ package com.quendar.orvik.host.cli;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.concurrent.Callable;
+import com.quendar.orvik.host.values.Size;
 import picocli.CommandLine;
+import picocli.CommandLine.TypeConversionException;
 import picocli.CommandLine.Model.CommandSpec;
 import picocli.CommandLine.Model.OptionSpec;
 import picocli.CommandLine.Model.PositionalParamSpec;
@@ -55,7 +57,7 @@ final class Commands {
                         "                       to the GL unchanged");
         command.addOption(flag("-h", "--help").usageHelp(true).description("Show this help and exit.").build());
         command.addOption(flag("-V", "--version").versionHelp(true).description("Print the version and exit.").build());
-        command.addOption(valued("--size", "WxH", Size.class).converters(new Size.Converter()).defaultValue("480x800")
+        command.addOption(valued("--size", "WxH", Size.class).converters(Commands::size).defaultValue("480x800")
                 .description("Surface size in pixels (default: ${DEFAULT-VALUE}).").build());
         command.addOption(valued("--frames", "N", Integer.class).description("Frames to render (default: 202, two full"
                 + " grey cycles; with --window, until it is closed).").build());
@@ -117,6 +119,14 @@ final class Commands {
         command.addOption(valued("-o", "--html", "FILE", Path.class).description("Write the HTML page here.").build());
         command.addOption(valued("--junit", "FILE", Path.class).description("Write JUnit XML here.").build());
         return command;
+    }
+
+    private static Size size(String text) {
+        try {
+            return Size.parse(text);
+        } catch (IllegalArgumentException e) {
+            throw new TypeConversionException(e.getMessage());
+        }
     }
 
     private static OptionSpec.Builder flag(String... names) {

@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.cli;
 
+import com.quendar.orvik.host.values.ExitCode;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;

@@ -1,20 +1,23 @@
 package com.quendar.orvik.host.cli;
 
-import com.quendar.orvik.host.lifecycle.LifecycleScript;
 import com.quendar.orvik.host.oracle.Probe;
+import com.quendar.orvik.host.output.WriteFailedException;
 import com.quendar.orvik.host.report.NotAReportException;
 import com.quendar.orvik.host.report.ReportFiles;
-import com.quendar.orvik.host.output.WriteFailedException;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.run.PbufferTarget;
 import com.quendar.orvik.host.run.Printer;
 import com.quendar.orvik.host.run.RenderRun;
 import com.quendar.orvik.host.run.Signals;
 import com.quendar.orvik.host.run.WindowRun;
-import com.quendar.orvik.host.stack.GlStack;
 import com.quendar.orvik.host.stack.GlStacks;
 import com.quendar.orvik.host.stack.StackRuns;
 import com.quendar.orvik.host.stack.VtestServer;
+import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.GlStack;
+import com.quendar.orvik.host.values.LifecycleScript;
+import com.quendar.orvik.host.values.RunOptions;
+import com.quendar.orvik.host.values.Size;
 import java.io.FileDescriptor;
 import java.io.FileOutputStream;
 import java.io.IOException;
@@ -27,8 +30,8 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.TreeSet;
 import java.util.concurrent.Callable;
-import picocli.CommandLine;
 import picocli.CommandLine.ParameterException;
+import picocli.CommandLine;
 
 /** The command line: parses the options, runs the renderer headless or in a window and exits with the verdict. */
 public final class Main implements Callable<Integer> {

@@ -1,6 +1,7 @@
 package com.quendar.orvik.host.lifecycle;
 
 import com.quendar.orvik.host.lifecycle.ProgramKeeper.GlObjects;
+import com.quendar.orvik.host.values.LifecycleEvent;
 import java.util.ArrayList;
 import java.util.EnumMap;
 import java.util.List;

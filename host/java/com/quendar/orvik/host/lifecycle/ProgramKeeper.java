@@ -1,7 +1,7 @@
 package com.quendar.orvik.host.lifecycle;
 
 import com.quendar.orvik.OrvikLib;
-import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.natives.NativeHost;
 
 /**

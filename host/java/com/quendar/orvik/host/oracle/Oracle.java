@@ -59,7 +59,7 @@ public final class Oracle {
     }
 
     /** The whole frame as it should be; pixels right on an edge may go either way. */
-    Pixels expected(int frame) {
+    public Pixels expected(int frame) {
         Triangle triangle = new Triangle(width, height);
         int background = Argb.grey(greyLevel(frame));
         return Pixels.of(width, height, (x, y) -> triangle.coversPixel(x, y) ? Argb.GREEN : background);
@@ -75,6 +75,15 @@ public final class Oracle {
             if (!matches(want, seen)) mismatches.add(new Mismatch(frame, p, want, seen, describeTolerance()));
         }
         return mismatches;
+    }
+
+    /**
+     * White where a pixel is off by more than the tolerance, black elsewhere.
+     * Pixels right on an edge may show white for a frame that is otherwise right.
+     */
+    public Pixels difference(Pixels observed, Pixels expected) {
+        return Pixels.of(observed.width(), observed.height(),
+                (x, y) -> matches(expected.argb(x, y), observed.argb(x, y)) ? Argb.BLACK : Argb.WHITE);
     }
 
     /** Whether every channel is within one step of its bit depth. */

@@ -1,8 +1,9 @@
 package com.quendar.orvik.host.output;
 
+import com.quendar.orvik.host.values.Verdict;
 import com.google.gson.stream.JsonWriter;
-import com.quendar.orvik.host.cli.Size;
-import com.quendar.orvik.host.lifecycle.LifecycleEvent;
+import com.quendar.orvik.host.values.Size;
+import com.quendar.orvik.host.values.LifecycleEvent;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.lifecycle.ProgramKeeper.GlObjects;
 import com.quendar.orvik.host.natives.ConfigSizes;
@@ -96,12 +97,12 @@ public final class Report implements Closeable {
             json.name("frame").value(frame);
             number(json.name("ms"), nanos / 1e6);
             if (!verify || uncheckedWhy != null) {
-                json.name("verdict").value("unchecked");
+                json.name("verdict").value(Verdict.UNCHECKED.word());
                 if (uncheckedWhy != null) json.name("reason").value(uncheckedWhy);
                 return;
             }
             // As the float the renderer keeps, not the double it widens to.
-            json.name("verdict").value(mismatches.isEmpty() ? "pass" : "fail")
+            json.name("verdict").value((mismatches.isEmpty() ? Verdict.PASS : Verdict.FAIL).word())
                     .name("grey").value(Float.valueOf(Oracle.grey(rendererFrame)));
             json.name("mismatches").beginArray();
             for (Mismatch m : mismatches) {
@@ -146,13 +147,12 @@ public final class Report implements Closeable {
     }
 
     /**
-     * The end of a run that got to its frames; verdict "pass", "fail",
-     * "unchecked" or "interrupted" (by a signal, or a window lost), with the
+     * The end of a run that got to its frames, with the
      * reason a person reads; errorRecords counts the log's error-priority
      * records; lifecycle is null without --lifecycle.
      */
     public void summary(int frames, double seconds, double framesPerSecond, double p50Millis, double p95Millis,
-            double p99Millis, int errorRecords, int glErrors, String verdict, String reason,
+            double p99Millis, int errorRecords, int glErrors, Verdict verdict, String reason,
             LifecycleTally lifecycle) {
         write("summary", json -> {
             json.name("frames").value(frames);
@@ -161,7 +161,7 @@ public final class Report implements Closeable {
             number(json.name("p50_ms"), p50Millis);
             number(json.name("p95_ms"), p95Millis);
             number(json.name("p99_ms"), p99Millis);
-            json.name("error_records").value(errorRecords).name("gl_errors").value(glErrors).name("verdict").value(verdict).name("reason").value(reason);
+            json.name("error_records").value(errorRecords).name("gl_errors").value(glErrors).name("verdict").value(verdict.word()).name("reason").value(reason);
             if (lifecycle == null) return;
             json.name("lifecycle").beginObject().name("events").value(lifecycle.events())
                     .name("max_programs").value(lifecycle.maxPrograms()).name("max_shaders").value(lifecycle.maxShaders())
@@ -174,12 +174,11 @@ public final class Report implements Closeable {
     }
 
     /**
-     * The end of a run that did not get to the end of its frames: verdict
-     * "fail" for one refused before its first frame, "error" for one an
-     * output could not be written for.
+     * The end of a run that did not get to the end of its frames: failed
+     * before its first frame, or an output could not be written.
      */
-    public void summaryWithoutFrames(String verdict, String reason) {
-        write("summary", json -> json.name("verdict").value(verdict).name("reason").value(reason));
+    public void summaryWithoutFrames(Verdict verdict, String reason) {
+        write("summary", json -> json.name("verdict").value(verdict.word()).name("reason").value(reason));
     }
 
     private static String absolute(Path file) {

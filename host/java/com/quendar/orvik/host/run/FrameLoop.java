@@ -1,12 +1,12 @@
 package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.OrvikLib;
-import com.quendar.orvik.host.cli.ExitCode;
-import com.quendar.orvik.host.cli.RunOptions;
-import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.RunOptions;
+import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.lifecycle.ProgramKeeper;
 import com.quendar.orvik.host.natives.GraphicsException;
-import com.quendar.orvik.host.oracle.FailureImages;
+import com.quendar.orvik.host.output.FailureImages;
 import com.quendar.orvik.host.oracle.FrameImage;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;

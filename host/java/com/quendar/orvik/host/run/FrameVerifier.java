@@ -1,6 +1,6 @@
 package com.quendar.orvik.host.run;
 
-import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.oracle.FrameImage;
 import com.quendar.orvik.host.oracle.Mismatch;

@@ -1,7 +1,7 @@
 package com.quendar.orvik.host.run;
 
-import com.quendar.orvik.host.cli.Size;
-import com.quendar.orvik.host.lifecycle.LifecycleEvent;
+import com.quendar.orvik.host.values.Size;
+import com.quendar.orvik.host.values.LifecycleEvent;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.lifecycle.ProgramKeeper;
 import com.quendar.orvik.host.lifecycle.ProgramKeeper.GlObjects;

@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.run;
 
+import com.quendar.orvik.host.values.Decimals;
 /**
  * "frame n of N, F frames/s" ("frame n, F frames/s" for a run with no end)
  * once a run has gone on for a while: redrawn ten times a second on a

@@ -1,8 +1,5 @@
 package com.quendar.orvik.host.run;
 
-import com.quendar.orvik.host.cli.ExitCode;
-import com.quendar.orvik.host.cli.RunOptions;
-import com.quendar.orvik.host.cli.Size;
 import com.quendar.orvik.host.lifecycle.ProgramKeeper;
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.natives.GlStrings;
@@ -14,6 +11,10 @@ import com.quendar.orvik.host.output.OutputFolders;
 import com.quendar.orvik.host.output.PngWriter;
 import com.quendar.orvik.host.output.Report;
 import com.quendar.orvik.host.output.WriteFailedException;
+import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.RunOptions;
+import com.quendar.orvik.host.values.Size;
+import com.quendar.orvik.host.values.Verdict;
 import java.io.IOException;
 import java.nio.file.FileSystemException;
 import java.util.List;
@@ -93,7 +94,7 @@ public final class RenderRun {
                 return render(target, log, report);
             } catch (WriteFailedException e) {
                 printer.error("orvik: " + e.getMessage());
-                if (!summaryReported) endWithoutFrames(report, "error", e.getMessage());
+                if (!summaryReported) endWithoutFrames(report, Verdict.ERROR, e.getMessage());
                 return ExitCode.OUTPUT;
             } finally {
                 NativeHost.setLogListener(null);
@@ -119,7 +120,7 @@ public final class RenderRun {
         String reason = rendererProblem(gl.renderer());
         if (reason != null) {
             printer.error("orvik: " + reason);
-            report.summaryWithoutFrames("fail", reason);
+            report.summaryWithoutFrames(Verdict.FAIL, reason);
             return ExitCode.FAILED;
         }
         Oracle oracle = options.verify() ? new Oracle(size.width(), size.height(), config) : null;
@@ -155,7 +156,7 @@ public final class RenderRun {
     }
 
     // The report may be what failed; then it takes nothing more.
-    private static void endWithoutFrames(Report report, String verdict, String reason) {
+    private static void endWithoutFrames(Report report, Verdict verdict, String reason) {
         try {
             report.summaryWithoutFrames(verdict, reason);
         } catch (WriteFailedException e) {

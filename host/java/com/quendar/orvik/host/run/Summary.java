@@ -1,10 +1,11 @@
 package com.quendar.orvik.host.run;
 
-import com.quendar.orvik.host.cli.RunOptions;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.output.Report;
+import com.quendar.orvik.host.values.Decimals;
+import com.quendar.orvik.host.values.RunOptions;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.stream.Collectors;
@@ -16,7 +17,7 @@ final class Summary {
     private final int errorRecords;
     private final FrameLoop.Result result;
     private final LifecycleTally lifecycle; // null without --lifecycle
-    private final Verdict verdict;
+    private final Judgement verdict;
     private final double seconds;
     private final double framesPerSecond;
     private final double p50;
@@ -31,7 +32,7 @@ final class Summary {
         this.errorRecords = errorRecords;
         this.result = result;
         this.lifecycle = lifecycle;
-        this.verdict = Verdict.of(oracle, glErrors, errorRecords, result, lifecycle);
+        this.verdict = Judgement.of(oracle, glErrors, errorRecords, result, lifecycle);
         this.seconds = result.wallNanos() / 1e9;
         this.framesPerSecond = result.frames() / seconds;
         this.p50 = result.times().percentileMillis(50);
@@ -39,7 +40,7 @@ final class Summary {
         this.p99 = result.times().percentileMillis(99);
     }
 
-    Verdict verdict() {
+    Judgement verdict() {
         return verdict;
     }
 
@@ -62,7 +63,7 @@ final class Summary {
 
     void report(Report report) {
         report.summary(result.frames(), seconds, framesPerSecond, p50, p95, p99, errorRecords, glErrors,
-                verdict.word(), verdict.reason(), lifecycle);
+                verdict.verdict(), verdict.reason(), lifecycle);
     }
 
     private void printLifecycle(Printer printer) {
@@ -73,9 +74,10 @@ final class Summary {
                 + " resident memory " + lifecycle.firstKb() + " kB after the first, " + lifecycle.lastKb()
                 + " kB after the last");
         if (lifecycle.cycles() > 0) {
-            printer.result(String.format("orvik: pause/resume: %d cycles, %.2f ms each; resident memory %+.1f kB per"
-                    + " cycle from cycle %d to %d", lifecycle.cycles(), lifecycle.cycleMillis(),
-                    lifecycle.kilobytesPerCycle(), lifecycle.cycles() / 10 + 1, lifecycle.cycles()));
+            printer.result("orvik: pause/resume: " + lifecycle.cycles() + " cycles, "
+                    + Decimals.fixed(lifecycle.cycleMillis(), 2) + " ms each; resident memory "
+                    + Decimals.signed(lifecycle.kilobytesPerCycle(), 1) + " kB per cycle from cycle "
+                    + (lifecycle.cycles() / 10 + 1) + " to " + lifecycle.cycles());
         }
     }
 

@@ -1,6 +1,6 @@
 package com.quendar.orvik.host.run;
 
-import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.values.Size;
 
 /**
  * The size init was last given, and the surface's size as a window manager

@@ -1,7 +1,7 @@
 package com.quendar.orvik.host.run;
 
-import com.quendar.orvik.host.cli.ExitCode;
-import com.quendar.orvik.host.cli.RunOptions;
+import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.natives.GraphicsException;
 import com.quendar.orvik.host.natives.NativeWindow;
 import java.awt.AWTError;

@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.stack;
 
+import com.quendar.orvik.host.values.GlStack;
 import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStream;

@@ -1,8 +1,9 @@
 package com.quendar.orvik.host.stack;
 
-import com.quendar.orvik.host.cli.ExitCode;
 import com.quendar.orvik.host.report.ReportFiles;
 import com.quendar.orvik.host.report.RunReport;
+import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.GlStack;
 import java.io.IOException;
 import java.io.PrintStream;
 import java.nio.file.Files;

@@ -2,6 +2,7 @@ package com.quendar.orvik.host.cli;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import com.quendar.orvik.host.values.ExitCode;
 
 import java.io.ByteArrayOutputStream;
 import java.io.PrintStream;

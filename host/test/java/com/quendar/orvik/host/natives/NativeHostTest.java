@@ -6,7 +6,7 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.quendar.orvik.OrvikLib;
-import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.FrameImage;
 import com.quendar.orvik.host.oracle.GlPixels;

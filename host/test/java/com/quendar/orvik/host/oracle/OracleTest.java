@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import com.quendar.orvik.host.output.FailureImages;
 
 import com.quendar.orvik.host.natives.ConfigSizes;
 import java.awt.image.BufferedImage;

@@ -4,11 +4,11 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import com.quendar.orvik.host.cli.ExitCode;
+import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Oracle;
-import com.quendar.orvik.host.stack.GlStack;
+import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.stack.StackUnderTest;
 import java.awt.image.BufferedImage;
 import java.io.File;

@@ -7,7 +7,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import com.google.gson.JsonObject;
-import com.quendar.orvik.host.cli.ExitCode;
+import com.quendar.orvik.host.values.ExitCode;
 import java.awt.image.BufferedImage;
 import java.io.File;
 import java.io.IOException;

@@ -3,10 +3,10 @@ package com.quendar.orvik.host.run;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import com.quendar.orvik.host.cli.ExitCode;
-import com.quendar.orvik.host.cli.RunOptions;
-import com.quendar.orvik.host.cli.Size;
-import com.quendar.orvik.host.lifecycle.LifecycleEvent;
+import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.RunOptions;
+import com.quendar.orvik.host.values.Size;
+import com.quendar.orvik.host.values.LifecycleEvent;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.lifecycle.ProgramKeeper.GlObjects;
 import com.quendar.orvik.host.natives.ConfigSizes;

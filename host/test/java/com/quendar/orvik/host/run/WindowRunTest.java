@@ -5,8 +5,8 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
 
-import com.quendar.orvik.host.cli.ExitCode;
-import com.quendar.orvik.host.cli.Size;
+import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Triangle;
 import com.google.gson.JsonObject;

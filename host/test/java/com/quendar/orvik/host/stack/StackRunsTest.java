@@ -3,6 +3,7 @@ package com.quendar.orvik.host.stack;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import com.quendar.orvik.host.values.GlStack;
 
 import java.nio.file.Files;
 import java.nio.file.Path;

@@ -1,6 +1,7 @@
 package com.quendar.orvik.host.stack;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import com.quendar.orvik.host.values.GlStack;
 
 import java.util.Map;
 

@@ -1,6 +1,5 @@
-package com.quendar.orvik.host.lifecycle;
+package com.quendar.orvik.host.values;
 
-import com.quendar.orvik.host.cli.Size;
 import java.util.Locale;
 
 /** One event of a lifecycle script: its place in the script (from 1), the frame it comes before, what it does. */

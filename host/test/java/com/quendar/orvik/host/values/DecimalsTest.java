@@ -1,4 +1,4 @@
-package com.quendar.orvik.host.run;
+package com.quendar.orvik.host.values;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 

@@ -1,18 +1,18 @@
 package com.quendar.orvik.host.run;
 
-import com.quendar.orvik.host.cli.ExitCode;
-import com.quendar.orvik.host.lifecycle.LifecycleEvent;
+import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.Verdict;
+import com.quendar.orvik.host.values.LifecycleEvent;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.oracle.Oracle;
 
 /**
- * What a run that got to its frames comes to: the word the report says
- * ("pass", "fail", "unchecked", "interrupted"), the exit status, and the
- * reason a person reads. A failure found before the run was stopped stands.
+ * What a run that got to its frames comes to: its verdict, the exit status,
+ * and the reason a person reads. A failure found before the run was stopped stands.
  */
-record Verdict(String word, int exitCode, String reason) {
+record Judgement(Verdict verdict, int exitCode, String reason) {
     /** oracle is null without --verify, lifecycle without --lifecycle. */
-    static Verdict of(Oracle oracle, int glErrors, int errorRecords, FrameLoop.Result result,
+    static Judgement of(Oracle oracle, int glErrors, int errorRecords, FrameLoop.Result result,
             LifecycleTally lifecycle) {
         if (!result.mismatches().isEmpty()) {
             return fail("FAIL at frame " + result.mismatches().get(0).frame() + ": " + result.mismatches().size()
@@ -33,15 +33,15 @@ record Verdict(String word, int exitCode, String reason) {
         String checked = oracle == null ? "" : (result.frames() - result.unchecked()) + " frames matched the oracle at "
                 + oracle.probes().size() + " points each";
         if (result.stop() != null) {
-            return new Verdict("interrupted", result.stop().exitCode(), result.stop().why() + " after "
+            return new Judgement(Verdict.INTERRUPTED, result.stop().exitCode(), result.stop().why() + " after "
                     + result.frames() + " frames" + (oracle == null ? "" : "; " + checked) + unchecked(result));
         }
-        if (oracle == null) return new Verdict("unchecked", ExitCode.OK, "not verified (--verify checks every frame)");
-        return new Verdict("pass", ExitCode.OK, "PASS, " + checked + unchecked(result));
+        if (oracle == null) return new Judgement(Verdict.UNCHECKED, ExitCode.OK, "not verified (--verify checks every frame)");
+        return new Judgement(Verdict.PASS, ExitCode.OK, "PASS, " + checked + unchecked(result));
     }
 
-    private static Verdict fail(String reason) {
-        return new Verdict("fail", ExitCode.FAILED, reason);
+    private static Judgement fail(String reason) {
+        return new Judgement(Verdict.FAIL, ExitCode.FAILED, reason);
     }
 
     private static String unchecked(FrameLoop.Result result) {

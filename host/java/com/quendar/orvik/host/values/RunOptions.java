@@ -1,7 +1,5 @@
-package com.quendar.orvik.host.cli;
+package com.quendar.orvik.host.values;
 
-import com.quendar.orvik.host.lifecycle.LifecycleScript;
-import com.quendar.orvik.host.stack.GlStack;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.Set;

@@ -1,4 +1,4 @@
-package com.quendar.orvik.host.stack;
+package com.quendar.orvik.host.values;
 
 import java.nio.file.Files;
 import java.nio.file.Path;

@@ -1,13 +1,13 @@
-package com.quendar.orvik.host.oracle;
+package com.quendar.orvik.host.output;
 
-import com.quendar.orvik.host.output.PngWriter;
-import com.quendar.orvik.host.output.WriteFailedException;
+import com.quendar.orvik.host.oracle.Oracle;
+import com.quendar.orvik.host.oracle.Pixels;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
 
-/** The pictures of a frame the oracle rejected: what it showed, what it should have, and where they differ. */
+/** Writes the pictures of a frame the oracle rejected: what it showed, what it should have, and where they differ. */
 public final class FailureImages {
     private FailureImages() {}
 
@@ -23,14 +23,7 @@ public final class FailureImages {
                 dir.resolve(frameName + "-difference.png"));
         PngWriter.write(observed, files.get(0));
         PngWriter.write(expected, files.get(1));
-        PngWriter.write(difference(oracle, observed, expected), files.get(2));
+        PngWriter.write(oracle.difference(observed, expected), files.get(2));
         return files;
-    }
-
-    // White where a pixel is off by more than the tolerance, black elsewhere.
-    // Pixels right on an edge may show white for a frame that is otherwise right.
-    private static Pixels difference(Oracle oracle, Pixels observed, Pixels expected) {
-        return Pixels.of(observed.width(), observed.height(),
-                (x, y) -> oracle.matches(expected.argb(x, y), observed.argb(x, y)) ? Argb.BLACK : Argb.WHITE);
     }
 }

@@ -1,4 +1,4 @@
-package com.quendar.orvik.host.cli;
+package com.quendar.orvik.host.values;
 
 /** What the host's exit status says; --help and the README list them. */
 public final class ExitCode {
@@ -18,6 +18,11 @@ public final class ExitCode {
     public static final int OUTPUT = 4;
     /** --window: the window was destroyed by another client, or the X server went away. */
     public static final int WINDOW_LOST = 5;
+    /**
+     * The GL died under the run: the vtest server went away, or the driver
+     * aborted or crashed in a frame.
+     */
+    public static final int CRASHED = 6;
     /** SIGINT stopped the run after its frame, as a shell reports it (128 + 2). */
     public static final int INTERRUPTED = 130;
     /** SIGTERM stopped the run after its frame (128 + 15). */

@@ -1,6 +1,5 @@
-package com.quendar.orvik.host.lifecycle;
+package com.quendar.orvik.host.values;
 
-import com.quendar.orvik.host.cli.Size;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.regex.Matcher;
