@@ -209,7 +209,8 @@ def junit(work):
     check(outcome == "failure" and "observed (255, 0, 0, 255)" in (message or ""),
           f"failing run: frame 1 is {outcome} {message!r}, not a failure naming the red it observed")
     (guarded,) = cases(guard).values()
-    check(guarded.get("renderer guard", (None,))[0] == "failure", f"renderer guard: {guarded}")
+    outcome, message = guarded.get("verdict", (None, None))
+    check(outcome == "failure" and "--expect-renderer" in (message or ""), f"renderer guard: {guarded}")
     (interrupted,) = cases(work + "/killed.xml").values()
     check(interrupted.get("run completed", (None,))[0] == "error", f"killed run: {interrupted}")
     suites = ElementTree.parse(work + "/all.xml").getroot().findall("testsuite")

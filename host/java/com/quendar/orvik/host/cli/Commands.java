@@ -81,7 +81,7 @@ final class Commands {
                 + " verdict, GL strings, frame-time plots, platform log, the PNGs (orvik report makes one later).")
                 .build());
         command.addOption(valued("--junit", "FILE", Path.class).description("Write JUnit XML of the run for CI: a test"
-                + " suite with set-up, renderer guard, frames verified (a case per rejected frame) and GL errors.")
+                + " suite with set-up, the verdict, frames verified (a case per rejected frame) and GL errors.")
                 .build());
         command.addOption(valued("--lifecycle", "SCRIPT", String.class).description("Play the platform's lifecycle:"
                 + " events before the frames they name, e.g. 50:rotate,100:pause,120:resume,150:resize=320x240,"

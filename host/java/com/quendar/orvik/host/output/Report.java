@@ -1,7 +1,10 @@
 package com.quendar.orvik.host.output;
 
 import com.quendar.orvik.host.values.Verdict;
+import static com.quendar.orvik.host.output.ReportFormat.*;
+
 import com.google.gson.stream.JsonWriter;
+import com.quendar.orvik.host.output.ReportFormat.Event;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.values.LifecycleEvent;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
@@ -25,7 +28,7 @@ import java.util.List;
 
 /**
  * The run's JSON-lines record (--report): one event per line, in the order
- * they happened. Each event is one method here, so the format is this file.
+ * they happened. Each event is one method here; ReportFormat names its fields.
  * Each line reaches the file in one write as it happens, so a run ended by
  * any signal leaves only whole lines; a line the disk had no room for is
  * taken back, and a report left with no line is removed.
@@ -57,32 +60,32 @@ public final class Report implements Closeable {
     public void setup(String stack, String surface, int width, int height, int frames, boolean verify,
             String expectRenderer, List<String> command, String eglVendor, String eglVersion, ConfigSizes config,
             GlStrings gl) {
-        write("setup", json -> {
-            if (stack != null) json.name("stack").value(stack);
-            json.name("surface").value(surface).name("width").value(width).name("height").value(height)
-                    .name("frames").value(frames).name("verify").value(verify)
-                    .name("expect_renderer").value(expectRenderer);
-            strings(json.name("command"), command);
-            json.name("egl").beginObject().name("vendor").value(eglVendor).name("version").value(eglVersion)
+        write(Event.SETUP, json -> {
+            if (stack != null) json.name(STACK).value(stack);
+            json.name(SURFACE).value(surface).name(WIDTH).value(width).name(HEIGHT).value(height)
+                    .name(FRAMES).value(frames).name(VERIFY).value(verify)
+                    .name(EXPECT_RENDERER).value(expectRenderer);
+            strings(json.name(COMMAND), command);
+            json.name(EGL).beginObject().name(VENDOR).value(eglVendor).name(VERSION).value(eglVersion)
                     .endObject();
-            json.name("config").beginObject().name("red").value(config.red()).name("green").value(config.green())
-                    .name("blue").value(config.blue()).name("alpha").value(config.alpha())
-                    .name("depth").value(config.depth()).name("stencil").value(config.stencil()).endObject();
-            json.name("gl").beginObject().name("version").value(gl.version()).name("vendor").value(gl.vendor())
-                    .name("renderer").value(gl.renderer()).name("extensions").value(gl.extensions()).endObject();
+            json.name(CONFIG).beginObject().name(RED).value(config.red()).name(GREEN).value(config.green())
+                    .name(BLUE).value(config.blue()).name(ALPHA).value(config.alpha())
+                    .name(DEPTH).value(config.depth()).name(STENCIL).value(config.stencil()).endObject();
+            json.name(GL).beginObject().name(VERSION).value(gl.version()).name(VENDOR).value(gl.vendor())
+                    .name(RENDERER).value(gl.renderer()).name(EXTENSIONS).value(gl.extensions()).endObject();
         });
     }
 
     /** A platform-log record, in the frame it was logged in (0 for init's). */
     public void log(int frame, int priority, char letter, String tag, String text) {
-        write("log", json -> json.name("frame").value(frame).name("priority").value(priority)
-                .name("letter").value(String.valueOf(letter)).name("tag").value(tag).name("text").value(text));
+        write(Event.LOG, json -> json.name(FRAME).value(frame).name(PRIORITY).value(priority)
+                .name(LETTER).value(String.valueOf(letter)).name(TAG).value(tag).name(TEXT).value(text));
     }
 
     /** A GL error the renderer logged after a call. */
     public void glError(int frame, String call, int code, String name) {
-        write("gl_error", json -> json.name("frame").value(frame).name("call").value(call)
-                .name("code").value("0x" + Integer.toHexString(code)).name("name").value(name));
+        write(Event.GL_ERROR, json -> json.name(FRAME).value(frame).name(CALL).value(call)
+                .name(CODE).value("0x" + Integer.toHexString(code)).name(NAME).value(name));
     }
 
     /**
@@ -93,22 +96,22 @@ public final class Report implements Closeable {
      */
     public void frame(int frame, int rendererFrame, long nanos, boolean verify, String uncheckedWhy,
             List<Mismatch> mismatches) {
-        write("frame", json -> {
-            json.name("frame").value(frame);
-            number(json.name("ms"), nanos / 1e6);
+        write(Event.FRAME, json -> {
+            json.name(FRAME).value(frame);
+            number(json.name(MS), nanos / 1e6);
             if (!verify || uncheckedWhy != null) {
-                json.name("verdict").value(Verdict.UNCHECKED.word());
-                if (uncheckedWhy != null) json.name("reason").value(uncheckedWhy);
+                json.name(VERDICT).value(Verdict.UNCHECKED.word());
+                if (uncheckedWhy != null) json.name(REASON).value(uncheckedWhy);
                 return;
             }
             // As the float the renderer keeps, not the double it widens to.
-            json.name("verdict").value((mismatches.isEmpty() ? Verdict.PASS : Verdict.FAIL).word())
-                    .name("grey").value(Float.valueOf(Oracle.grey(rendererFrame)));
-            json.name("mismatches").beginArray();
+            json.name(VERDICT).value((mismatches.isEmpty() ? Verdict.PASS : Verdict.FAIL).word())
+                    .name(GREY).value(Float.valueOf(Oracle.grey(rendererFrame)));
+            json.name(MISMATCHES).beginArray();
             for (Mismatch m : mismatches) {
-                json.beginObject().name("probe").value(m.probe().name()).name("x").value(m.probe().x())
-                        .name("y").value(m.probe().y()).name("expected").value(Argb.format(m.expected()))
-                        .name("observed").value(Argb.format(m.observed())).endObject();
+                json.beginObject().name(PROBE).value(m.probe().name()).name(X).value(m.probe().x())
+                        .name(Y).value(m.probe().y()).name(EXPECTED).value(Argb.format(m.expected()))
+                        .name(OBSERVED).value(Argb.format(m.observed())).endObject();
             }
             json.endArray();
         });
@@ -116,33 +119,33 @@ public final class Report implements Closeable {
 
     /** A frame written as a PNG (--png, --png-every). */
     public void png(int frame, Path file) {
-        write("png", json -> json.name("frame").value(frame).name("file").value(absolute(file)));
+        write(Event.PNG, json -> json.name(FRAME).value(frame).name(FILE).value(absolute(file)));
     }
 
     /** The images of the frame the oracle rejected. */
     public void rejectedFrame(int frame, Path observed, Path expected, Path difference) {
-        write("rejected_frame", json -> json.name("frame").value(frame).name("observed").value(absolute(observed))
-                .name("expected").value(absolute(expected)).name("difference").value(absolute(difference)));
+        write(Event.REJECTED_FRAME, json -> json.name(FRAME).value(frame).name(OBSERVED).value(absolute(observed))
+                .name(EXPECTED).value(absolute(expected)).name(DIFFERENCE).value(absolute(difference)));
     }
 
     /** init called again, before this frame, for the surface's new size. */
     public void resize(int frame, int width, int height) {
-        write("resize", json -> json.name("frame").value(frame).name("width").value(width).name("height").value(height));
+        write(Event.RESIZE, json -> json.name(FRAME).value(frame).name(WIDTH).value(width).name(HEIGHT).value(height));
     }
 
     /** A --lifecycle event played before a frame; size and objects are null while there is no context. */
     public void lifecycle(LifecycleEvent event, int frame, Size size, int deletedPrograms, GlObjects objects,
             long residentKb, long nanos) {
-        write("lifecycle", json -> {
-            json.name("kind").value(event.kind().label()).name("position").value(event.position())
-                    .name("frame").value(frame);
-            if (size != null) json.name("width").value(size.width()).name("height").value(size.height());
+        write(Event.LIFECYCLE, json -> {
+            json.name(KIND).value(event.kind().label()).name(POSITION).value(event.position())
+                    .name(FRAME).value(frame);
+            if (size != null) json.name(WIDTH).value(size.width()).name(HEIGHT).value(size.height());
             if (objects != null) {
-                json.name("deleted_program").value(deletedPrograms).name("programs").value(objects.programs())
-                        .name("shaders").value(objects.shaders());
+                json.name(DELETED_PROGRAM).value(deletedPrograms).name(PROGRAMS).value(objects.programs())
+                        .name(SHADERS).value(objects.shaders());
             }
-            json.name("rss_kb").value(residentKb);
-            number(json.name("ms"), nanos / 1e6);
+            json.name(RSS_KB).value(residentKb);
+            number(json.name(MS), nanos / 1e6);
         });
     }
 
@@ -154,21 +157,21 @@ public final class Report implements Closeable {
     public void summary(int frames, double seconds, double framesPerSecond, double p50Millis, double p95Millis,
             double p99Millis, int errorRecords, int glErrors, Verdict verdict, String reason,
             LifecycleTally lifecycle) {
-        write("summary", json -> {
-            json.name("frames").value(frames);
-            number(json.name("seconds"), seconds);
-            number(json.name("frames_per_second"), framesPerSecond);
-            number(json.name("p50_ms"), p50Millis);
-            number(json.name("p95_ms"), p95Millis);
-            number(json.name("p99_ms"), p99Millis);
-            json.name("error_records").value(errorRecords).name("gl_errors").value(glErrors).name("verdict").value(verdict.word()).name("reason").value(reason);
+        write(Event.SUMMARY, json -> {
+            json.name(FRAMES).value(frames);
+            number(json.name(SECONDS), seconds);
+            number(json.name(FRAMES_PER_SECOND), framesPerSecond);
+            number(json.name(P50_MS), p50Millis);
+            number(json.name(P95_MS), p95Millis);
+            number(json.name(P99_MS), p99Millis);
+            json.name(ERROR_RECORDS).value(errorRecords).name(GL_ERRORS).value(glErrors).name(VERDICT).value(verdict.word()).name(REASON).value(reason);
             if (lifecycle == null) return;
-            json.name("lifecycle").beginObject().name("events").value(lifecycle.events())
-                    .name("max_programs").value(lifecycle.maxPrograms()).name("max_shaders").value(lifecycle.maxShaders())
-                    .name("first_rss_kb").value(lifecycle.firstKb()).name("last_rss_kb").value(lifecycle.lastKb())
-                    .name("cycles").value(lifecycle.cycles());
-            number(json.name("cycle_ms"), lifecycle.cycleMillis());
-            number(json.name("kb_per_cycle"), lifecycle.kilobytesPerCycle());
+            json.name(LIFECYCLE).beginObject().name(EVENTS).value(lifecycle.events())
+                    .name(MAX_PROGRAMS).value(lifecycle.maxPrograms()).name(MAX_SHADERS).value(lifecycle.maxShaders())
+                    .name(FIRST_RSS_KB).value(lifecycle.firstKb()).name(LAST_RSS_KB).value(lifecycle.lastKb())
+                    .name(CYCLES).value(lifecycle.cycles());
+            number(json.name(CYCLE_MS), lifecycle.cycleMillis());
+            number(json.name(KB_PER_CYCLE), lifecycle.kilobytesPerCycle());
             json.endObject();
         });
     }
@@ -178,7 +181,7 @@ public final class Report implements Closeable {
      * before its first frame, or an output could not be written.
      */
     public void summaryWithoutFrames(Verdict verdict, String reason) {
-        write("summary", json -> json.name("verdict").value(verdict.word()).name("reason").value(reason));
+        write(Event.SUMMARY, json -> json.name(VERDICT).value(verdict.word()).name(REASON).value(reason));
     }
 
     private static String absolute(Path file) {
@@ -202,12 +205,12 @@ public final class Report implements Closeable {
         json.endArray();
     }
 
-    private synchronized void write(String event, Fields fields) {
+    private synchronized void write(Event event, Fields fields) {
         if (out == null || failed) return;
         StringWriter text = new StringWriter();
         try {
             JsonWriter json = new JsonWriter(text);
-            json.beginObject().name("event").value(event);
+            json.beginObject().name(EVENT).value(event.word());
             fields.write(json);
             json.endObject().flush();
         } catch (IOException e) {

@@ -1,7 +1,14 @@
 package com.quendar.orvik.host.report;
 
+import com.quendar.orvik.host.output.ReportFormat.Event;
+import com.quendar.orvik.host.values.Verdict;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.UncheckedIOException;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.Comparator;
 import java.util.LinkedHashMap;
 import java.util.LinkedHashSet;
 import java.util.List;
@@ -27,9 +34,9 @@ public final class HtmlPage {
 
     public static String of(List<RunReport> runs) {
         StringBuilder page = new StringBuilder(64 * 1024);
-        String verdict = runs.size() == 1 ? runs.get(0).verdict() : overall(runs);
-        String title = runs.size() == 1 ? "orvik: " + verdict + ", " + runs.get(0).name()
-                : "orvik: " + runs.size() + " runs compared, " + verdict;
+        Verdict verdict = runs.size() == 1 ? runs.get(0).verdict() : overall(runs);
+        String title = runs.size() == 1 ? "orvik: " + verdict.word() + ", " + runs.get(0).name()
+                : "orvik: " + runs.size() + " runs compared, " + verdict.word();
         page.append("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">")
                 .append("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data:;"
                         + " style-src 'unsafe-inline'\">")
@@ -44,17 +51,13 @@ public final class HtmlPage {
         return page.append("</body></html>\n").toString();
     }
 
-    // The worst of the runs: one failing fails the lot, then one whose output
-    // could not be written, then one interrupted.
-    private static String overall(List<RunReport> runs) {
-        for (String worst : List.of("fail", "error", "interrupted", "unchecked")) {
-            if (runs.stream().anyMatch(r -> worst.equals(r.verdict()))) return worst;
-        }
-        return "pass";
+    // The worst of the runs: Verdict lists them from the worst.
+    private static Verdict overall(List<RunReport> runs) {
+        return runs.stream().map(RunReport::verdict).min(Comparator.naturalOrder()).orElse(Verdict.PASS);
     }
 
-    private static void comparison(StringBuilder page, List<RunReport> runs, String verdict) {
-        long passed = runs.stream().filter(r -> "pass".equals(r.verdict())).count();
+    private static void comparison(StringBuilder page, List<RunReport> runs, Verdict verdict) {
+        long passed = runs.stream().filter(r -> r.verdict() == Verdict.PASS).count();
         banner(page, verdict, "h1", passed + " of " + runs.size() + " runs passed");
         page.append("<section id=\"comparison\"><h2>Runs side by side</h2>")
                 .append("<p class=\"note\">Marked: a value other than the first run's. Changes are against the first run.</p>")
@@ -66,7 +69,7 @@ public final class HtmlPage {
                     .append("</div></th>");
         }
         page.append("</tr></thead><tbody>");
-        row(page, runs, "verdict", RunReport::verdict, true);
+        row(page, runs, "verdict", r -> r.verdict().word(), true);
         row(page, runs, "GL_VERSION", r -> r.setup().glVersion(), false);
         row(page, runs, "GL_VENDOR", r -> r.setup().glVendor(), false);
         row(page, runs, "GL_RENDERER", r -> r.setup().glRenderer(), false);
@@ -96,7 +99,7 @@ public final class HtmlPage {
             String v = value.apply(run);
             List<String> classes = new ArrayList<>();
             if (!Objects.equals(v, first)) classes.add("differs");
-            if (verdict) classes.add("verdict-" + cssVerdict(v));
+            if (verdict) classes.add("verdict-" + v);
             page.append("<td").append(classes.isEmpty() ? "" : " class=\"" + String.join(" ", classes) + "\"").append('>')
                     .append(Html.esc(v)).append("</td>");
         }
@@ -156,14 +159,10 @@ public final class HtmlPage {
         page.append("</section>\n");
     }
 
-    private static void banner(StringBuilder page, String verdict, String heading, String reason) {
-        page.append("<header class=\"banner verdict-").append(cssVerdict(verdict)).append("\"><").append(heading)
-                .append(" class=\"verdict\">").append(Html.esc(verdict == null ? "?" : verdict.toUpperCase(Locale.ROOT)))
+    private static void banner(StringBuilder page, Verdict verdict, String heading, String reason) {
+        page.append("<header class=\"banner verdict-").append(verdict.word()).append("\"><").append(heading)
+                .append(" class=\"verdict\">").append(verdict.word().toUpperCase(Locale.ROOT))
                 .append("</").append(heading).append("><p class=\"reason\">").append(Html.esc(reason)).append("</p></header>");
-    }
-
-    private static String cssVerdict(String verdict) {
-        return verdict != null && List.of("pass", "fail", "error", "unchecked", "interrupted").contains(verdict) ? verdict : "other";
     }
 
     private static void setup(StringBuilder page, RunReport run) {
@@ -193,7 +192,7 @@ public final class HtmlPage {
     }
 
     private static void times(StringBuilder page, RunReport run) {
-        long rejected = run.frames().stream().filter(f -> "fail".equals(f.verdict())).count();
+        long rejected = run.frames().stream().filter(f -> f.verdict() == Verdict.FAIL).count();
         page.append("<section class=\"times\"><h2>Frame times</h2><p class=\"figures\">")
                 .append(run.frames().size()).append(" frames, ")
                 .append(Html.esc(Html.number(run.framesPerSecond(), "%.0f"))).append(" frames/s; p50 ")
@@ -320,36 +319,15 @@ public final class HtmlPage {
         page.append("</section>");
     }
 
-    private static final String STYLE = String.join("",
-            "body{font:14px/1.4 'DejaVu Sans',sans-serif;margin:0 0 2em;color:#222;background:#fafafa}",
-            "section{margin:1em 1.5em}h2{font-size:1.15em;margin:1.2em 0 .4em}h3{font-size:1em}",
-            ".banner{padding:.8em 1.5em;color:#fff}.banner .verdict{margin:0;font-size:1.8em;letter-spacing:.05em}",
-            ".banner h3.verdict{font-size:1.3em}.banner .reason{margin:.2em 0 0}",
-            ".verdict-pass{background:#1b7f3b}.verdict-fail{background:#c62828}.verdict-error{background:#8e1b1b}",
-            ".verdict-interrupted{background:#d97a00}.verdict-unchecked,.verdict-other{background:#56656e}",
-            "td.verdict-pass,td.verdict-fail,td.verdict-error,td.verdict-interrupted,td.verdict-unchecked{color:#fff}",
-            "table{border-collapse:collapse;background:#fff}th,td{border:1px solid #ddd;padding:3px 8px;",
-            "text-align:left;vertical-align:top}th{background:#f0f0f0}.number{text-align:right}",
-            ".code{font-family:'DejaVu Sans Mono',monospace;white-space:pre-wrap;word-break:break-all}",
-            "td.differs{outline:2px solid #e0a100;outline-offset:-2px;background:#fff6d6}",
-            "td.differs.verdict-pass{background:#1b7f3b}td.differs.verdict-fail{background:#c62828}",
-            ".change{color:#555;font-size:.9em}.file{font-weight:normal;font-size:.85em;color:#555}.note{color:#555}",
-            "ul.extensions{columns:3 18em;font-family:'DejaVu Sans Mono',monospace;font-size:12px;margin:.3em 0}",
-            "li.added{color:#1b7f3b}li.missing{color:#c62828}",
-            ".plots{display:flex;flex-wrap:wrap;gap:1em}.plot{background:#fff;border:1px solid #ddd}",
-            ".plot .series{fill:none;stroke:#1f5fbf;stroke-width:1.5}.plot .range{stroke:#b5c8e8}.plot .grid{stroke:#eee}.plot .axis{stroke:#888}",
-            ".plot text{font-size:11px;fill:#444}.plot .point{fill:#1f5fbf}.plot .failed{fill:none;stroke:#c62828;stroke-width:2.5}",
-            ".plot .mark{stroke:#8a4fbf;stroke-dasharray:4 3}.plot .mark-label{fill:#8a4fbf}",
-            ".plot .bin{fill:#1f5fbf}.plot .percentile{stroke:#d97a00;stroke-width:1.5}",
-            ".plot .percentile-label{fill:#a35a00}",
-            ".triptych{display:flex;flex-wrap:wrap;gap:1em}.frame-image{margin:0}table.failures{margin-top:.8em}",
-            ".overlaid{position:relative;line-height:0}.overlaid img{max-width:300px;border:1px solid #888}",
-            ".overlaid svg{position:absolute;left:1px;top:1px;width:calc(100% - 2px);height:calc(100% - 2px)}",
-            ".probes circle{fill:none;stroke:#ff1744;stroke-width:3}.probes text{fill:#ff1744}",
-            ".priority-E td,.priority-F td{background:#fde2e2;color:#8b0000}.priority-W td{background:#fff3d6}",
-            ".priority-D td,.priority-V td{color:#777}",
-            ".thumbnails{display:flex;flex-wrap:wrap;gap:.8em}.thumbnail{margin:0}",
-            ".thumbnail input{display:none}.thumbnail img{max-width:120px;border:1px solid #888;cursor:zoom-in}",
-            ".thumbnail input:checked+label img{max-width:none;cursor:zoom-out}",
-            ".missing{color:#c62828}");
+    // The page's styles, a resource beside this class in the jar.
+    private static final String STYLE = resource("report.css");
+
+    private static String resource(String name) {
+        try (InputStream in = HtmlPage.class.getResourceAsStream(name)) {
+            if (in == null) throw new IllegalStateException(name + " is missing from the jar");
+            return new String(in.readAllBytes(), StandardCharsets.UTF_8).strip();
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        }
+    }
 }

@@ -1,5 +1,7 @@
 package com.quendar.orvik.host.report;
 
+import com.quendar.orvik.host.output.ReportFormat.Event;
+import com.quendar.orvik.host.values.Verdict;
 import java.io.StringWriter;
 import java.util.ArrayList;
 import java.util.LinkedHashMap;
@@ -12,7 +14,7 @@ import javax.xml.stream.XMLStreamWriter;
 
 /**
  * JUnit XML as CI servers read it: a test suite per run, with cases for the
- * set-up, the renderer guard, the frames verified (and one failing case per
+ * set-up, the verdict the run recorded, the frames verified (and one failing case per
  * frame rejected), the GL errors logged, each lifecycle event, and whether
  * the run got to its end.
  */
@@ -52,19 +54,15 @@ public final class JunitXml {
     }
 
     private static List<Case> cases(RunReport run) {
-        RunReport.Setup s = run.setup();
         List<Case> cases = new ArrayList<>();
         cases.add(new Case("setup", 0, null));
 
-        String expect = s.expectRenderer();
-        Outcome guard = expect == null ? new Outcome("skipped", "no --expect-renderer given", null)
-                : s.glRenderer() != null && s.glRenderer().contains(expect) ? null
-                : new Outcome("failure", "GL_RENDERER \"" + s.glRenderer() + "\" does not contain \"" + expect + "\"", null);
-        cases.add(new Case("renderer guard", 0, guard));
+        // As the run recorded it, whatever its cause: a check before the frames, a GL that died, a frame.
+        cases.add(new Case("verdict", 0, run.verdict().failed() ? new Outcome("failure", run.reason(), null) : null));
 
         List<RunReport.Frame> checked = run.frames().stream()
-                .filter(f -> "pass".equals(f.verdict()) || "fail".equals(f.verdict())).toList();
-        List<RunReport.Frame> rejected = checked.stream().filter(f -> "fail".equals(f.verdict())).toList();
+                .filter(f -> f.verdict() == Verdict.PASS || f.verdict() == Verdict.FAIL).toList();
+        List<RunReport.Frame> rejected = checked.stream().filter(f -> f.verdict() == Verdict.FAIL).toList();
         double seconds = run.frames().stream().mapToDouble(RunReport.Frame::ms).sum() / 1000;
         Outcome frames = checked.isEmpty() ? new Outcome("skipped", "no frame was verified (--verify checks every frame)", null)
                 : rejected.isEmpty() ? null
@@ -96,13 +94,13 @@ public final class JunitXml {
                 errors.size() + " records of error priority logged, the first: " + errors.get(0).text().strip(), null)));
 
         for (RunReport.Mark m : run.marks()) {
-            if (!m.kind().equals("lifecycle")) continue;
+            if (m.kind() != Event.LIFECYCLE) continue;
             cases.add(new Case("lifecycle at frame " + m.frame() + ": " + m.what(), 0,
                     m.problem() == null ? null : new Outcome("failure", m.problem(), null)));
         }
 
         // A run that stopped early, or whose output could not be written, did not complete.
-        boolean incomplete = "interrupted".equals(run.verdict()) || "error".equals(run.verdict());
+        boolean incomplete = run.verdict() == Verdict.INTERRUPTED || run.verdict() == Verdict.ERROR;
         cases.add(new Case("run completed", 0, incomplete ? new Outcome("error", run.reason(), null) : null));
         return cases;
     }
@@ -123,7 +121,7 @@ public final class JunitXml {
         properties.put("EGL config", s.config());
         properties.put("size", s.width() + "x" + s.height());
         if (s.command() != null) properties.put("command line", String.join(" ", s.command()));
-        properties.put("verdict", run.verdict());
+        properties.put("verdict", run.verdict().word());
         properties.put("report", run.file().toAbsolutePath().normalize().toString());
         for (Map.Entry<String, String> p : properties.entrySet()) {
             xml.writeEmptyElement("property");

@@ -1,5 +1,7 @@
 package com.quendar.orvik.host.report;
 
+import com.quendar.orvik.host.output.ReportFormat.Event;
+import com.quendar.orvik.host.values.Verdict;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -67,8 +69,8 @@ final class Plots {
         for (RunReport.Mark m : run.marks()) {
             double mx = x.applyAsDouble(m.frame());
             svg.append(String.format(Locale.ROOT, "<line class=\"mark %s\" x1=\"%.1f\" x2=\"%.1f\" y1=\"%d\" y2=\"%d\">"
-                    + "<title>%s</title></line>", m.kind(), mx, mx, TOP, HEIGHT - BOTTOM,
-                    Html.esc("frame " + m.frame() + ": " + m.kind() + " " + m.what()
+                    + "<title>%s</title></line>", m.kind().word(), mx, mx, TOP, HEIGHT - BOTTOM,
+                    Html.esc("frame " + m.frame() + ": " + m.kind().word() + " " + m.what()
                             + (m.problem() == null ? "" : "; " + m.problem()))));
         }
         if (run.marks().size() <= LABELS) {
@@ -76,11 +78,11 @@ final class Plots {
             for (RunReport.Mark m : run.marks()) {
                 svg.append(String.format(Locale.ROOT, "<text class=\"mark-label\" x=\"%.1f\" y=\"%d\">%s</text>",
                         x.applyAsDouble(m.frame()) + 3, TOP + 10 + 11 * (row++ % 3),
-                        Html.esc(m.kind().equals("resize") ? "resize " + m.what() : m.what())));
+                        Html.esc(m.kind() == Event.RESIZE ? m.kind().word() + " " + m.what() : m.what())));
             }
         }
         for (RunReport.Frame f : frames) {
-            if (!"fail".equals(f.verdict())) continue;
+            if (f.verdict() != Verdict.FAIL) continue;
             svg.append(String.format(Locale.ROOT, "<circle class=\"failed\" cx=\"%.1f\" cy=\"%.1f\" r=\"6\">"
                     + "<title>frame %d rejected</title></circle>", x.applyAsDouble(f.frame()), y.at(f.ms()), f.frame()));
         }

@@ -1,10 +1,14 @@
 package com.quendar.orvik.host.report;
 
+import static com.quendar.orvik.host.output.ReportFormat.*;
+
 import com.google.gson.JsonArray;
 import com.google.gson.JsonElement;
 import com.google.gson.JsonObject;
 import com.google.gson.JsonParseException;
 import com.google.gson.JsonParser;
+import com.quendar.orvik.host.output.ReportFormat.Event;
+import com.quendar.orvik.host.values.Verdict;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -43,17 +47,17 @@ public final class RunReport {
         }
     }
 
-    public record Frame(int frame, double ms, String verdict, List<Failure> failures) {}
+    public record Frame(int frame, double ms, Verdict verdict, List<Failure> failures) {}
 
     /** Something that happened to the surface or the context between frames: a resize, a lifecycle event. */
-    public record Mark(int frame, String kind, String what, String problem) {}
+    public record Mark(int frame, Event kind, String what, String problem) {}
 
     public record Png(int frame, Path file) {}
 
     public record Rejected(int frame, Path observed, Path expected, Path difference) {}
 
     /** Null fields are the ones the summary left out (a run stopped by the renderer guard has no times). */
-    public record Summary(String verdict, String reason, Integer frames, Double framesPerSecond, Double p50,
+    public record Summary(Verdict verdict, String reason, Integer frames, Double framesPerSecond, Double p50,
             Double p95, Double p99, Integer glErrors) {}
 
     private final Path file;
@@ -80,8 +84,8 @@ public final class RunReport {
         // Decoded leniently: a line cut short may end inside a character.
         List<String> lines = new String(bytes, StandardCharsets.UTF_8).lines().toList();
         JsonObject first = parse(file, lines.get(0), 1, false);
-        JsonElement name = first.get("event");
-        if (name == null || !name.isJsonPrimitive() || !"setup".equals(name.getAsString())) {
+        JsonElement name = first.get(EVENT);
+        if (name == null || !name.isJsonPrimitive() || !Event.SETUP.word().equals(name.getAsString())) {
             throw new NotAReportException(file + " is not an orvik report: its first line is not a setup event");
         }
         RunReport run = new RunReport(file, setup(file, first));
@@ -138,14 +142,14 @@ public final class RunReport {
         return summary;
     }
 
-    /** pass, fail, unchecked or interrupted. */
-    public String verdict() {
-        return summary == null ? "interrupted" : summary.verdict();
+    /** As the summary recorded it; interrupted for a report without one. */
+    public Verdict verdict() {
+        return summary == null ? Verdict.INTERRUPTED : summary.verdict();
     }
 
     public String reason() {
         if (summary != null) return summary.reason();
-        return "interrupted: the report ends without a summary" + (cut ? ", in a line cut short" : "")
+        return Verdict.INTERRUPTED.word() + ": the report ends without a summary" + (cut ? ", in a line cut short" : "")
                 + " (the run was killed)";
     }
 
@@ -174,57 +178,66 @@ public final class RunReport {
     }
 
     private void add(JsonObject event) {
-        String name = text(event, "event");
+        String name = text(event, EVENT);
         if (name == null) throw new IllegalArgumentException("no event name");
-        switch (name) {
-            case "log" -> log.add(new LogRecord(number(event, "frame"), number(event, "priority"),
-                    letter(text(event, "letter")), text(event, "tag"), text(event, "text")));
-            case "gl_error" -> glErrors.add(new GlError(number(event, "frame"), text(event, "call"),
-                    text(event, "code"), text(event, "name")));
-            case "frame" -> frames.add(frame(event));
-            case "resize" -> marks.add(new Mark(number(event, "frame"), "resize",
-                    number(event, "width") + "x" + number(event, "height"), null));
-            case "lifecycle" -> marks.add(new Mark(number(event, "frame"), "lifecycle", lifecycleWhat(event),
+        Event kind = Event.of(name);
+        if (kind == null) return; // an event of a newer host: the page shows what it knows
+        switch (kind) {
+            case LOG -> log.add(new LogRecord(number(event, FRAME), number(event, PRIORITY),
+                    letter(text(event, LETTER)), text(event, TAG), text(event, TEXT)));
+            case GL_ERROR -> glErrors.add(new GlError(number(event, FRAME), text(event, CALL),
+                    text(event, CODE), text(event, NAME)));
+            case FRAME -> frames.add(frame(event));
+            case RESIZE -> marks.add(new Mark(number(event, FRAME), Event.RESIZE,
+                    number(event, WIDTH) + "x" + number(event, HEIGHT), null));
+            case LIFECYCLE -> marks.add(new Mark(number(event, FRAME), Event.LIFECYCLE, lifecycleWhat(event),
                     lifecycleProblem(event)));
-            case "png" -> pngs.add(new Png(number(event, "frame"), located(text(event, "file"))));
-            case "rejected_frame" -> rejected.add(new Rejected(number(event, "frame"),
-                    located(text(event, "observed")), located(text(event, "expected")),
-                    located(text(event, "difference"))));
-            case "summary" -> summary = new Summary(text(event, "verdict"), text(event, "reason"),
-                    optionalInt(event, "frames"), optionalDouble(event, "frames_per_second"),
-                    optionalDouble(event, "p50_ms"), optionalDouble(event, "p95_ms"), optionalDouble(event, "p99_ms"),
-                    optionalInt(event, "gl_errors"));
-            default -> {} // events of a newer host: the page shows what it knows
+            case PNG -> pngs.add(new Png(number(event, FRAME), located(text(event, FILE))));
+            case REJECTED_FRAME -> rejected.add(new Rejected(number(event, FRAME),
+                    located(text(event, OBSERVED)), located(text(event, EXPECTED)),
+                    located(text(event, DIFFERENCE))));
+            case SUMMARY -> summary = new Summary(verdict(event), text(event, REASON),
+                    optionalInt(event, FRAMES), optionalDouble(event, FRAMES_PER_SECOND),
+                    optionalDouble(event, P50_MS), optionalDouble(event, P95_MS), optionalDouble(event, P99_MS),
+                    optionalInt(event, GL_ERRORS));
+            case SETUP -> {} // a report's first line, read before the rest
         }
     }
 
     private static Frame frame(JsonObject event) {
         List<Failure> failures = new ArrayList<>();
-        JsonElement list = event.get("mismatches");
+        JsonElement list = event.get(MISMATCHES);
         if (list != null && list.isJsonArray()) {
             for (JsonElement e : list.getAsJsonArray()) {
                 JsonObject m = e.getAsJsonObject();
-                failures.add(new Failure(text(m, "probe"), number(m, "x"), number(m, "y"), text(m, "expected"),
-                        text(m, "observed")));
+                failures.add(new Failure(text(m, PROBE), number(m, X), number(m, Y), text(m, EXPECTED),
+                        text(m, OBSERVED)));
             }
         }
-        JsonElement ms = event.get("ms");
-        return new Frame(number(event, "frame"), ms == null || ms.isJsonNull() ? 0 : ms.getAsDouble(),
-                text(event, "verdict"), failures);
+        JsonElement ms = event.get(MS);
+        return new Frame(number(event, FRAME), ms == null || ms.isJsonNull() ? 0 : ms.getAsDouble(),
+                verdict(event), failures);
+    }
+
+    private static Verdict verdict(JsonObject event) {
+        String word = text(event, VERDICT);
+        Verdict verdict = Verdict.of(word);
+        if (verdict == null) throw new IllegalArgumentException("\"" + VERDICT + "\" is " + word + ", no verdict of orvik's");
+        return verdict;
     }
 
     // The event's kind and the surface size it left, e.g. "rotate 800x480".
     private static String lifecycleWhat(JsonObject event) {
-        String kind = text(event, "kind");
-        if (kind == null) throw new IllegalArgumentException("no \"kind\"");
-        Integer width = optionalInt(event, "width");
-        Integer height = optionalInt(event, "height");
+        String kind = text(event, KIND);
+        if (kind == null) throw new IllegalArgumentException("no \"" + KIND + "\"");
+        Integer width = optionalInt(event, WIDTH);
+        Integer height = optionalInt(event, HEIGHT);
         return width != null && height != null ? kind + " " + width + "x" + height : kind;
     }
 
     // The host keeps one program alive in a context that stays; more after an event is a leak on our side.
     private static String lifecycleProblem(JsonObject event) {
-        Integer programs = optionalInt(event, "programs");
+        Integer programs = optionalInt(event, PROGRAMS);
         return programs != null && programs > 1 ? programs + " GL programs alive after it, not one" : null;
     }
 
@@ -239,17 +252,17 @@ public final class RunReport {
 
     private static Setup setup(Path file, JsonObject event) {
         try {
-            JsonObject egl = object(event, "egl");
-            JsonObject config = object(event, "config");
-            JsonObject gl = object(event, "gl");
-            String extensions = text(gl, "extensions");
-            return new Setup(text(event, "stack"), text(event, "surface"), number(event, "width"),
-                    number(event, "height"), text(egl, "vendor"), text(egl, "version"), number(config, "red"),
-                    number(config, "green"), number(config, "blue"), number(config, "alpha"), number(config, "depth"),
-                    number(config, "stencil"), text(gl, "version"), text(gl, "vendor"), text(gl, "renderer"),
+            JsonObject egl = object(event, EGL);
+            JsonObject config = object(event, CONFIG);
+            JsonObject gl = object(event, GL);
+            String extensions = text(gl, EXTENSIONS);
+            return new Setup(text(event, STACK), text(event, SURFACE), number(event, WIDTH),
+                    number(event, HEIGHT), text(egl, VENDOR), text(egl, VERSION), number(config, RED),
+                    number(config, GREEN), number(config, BLUE), number(config, ALPHA), number(config, DEPTH),
+                    number(config, STENCIL), text(gl, VERSION), text(gl, VENDOR), text(gl, RENDERER),
                     extensions == null || extensions.isBlank() ? List.of()
                             : Arrays.asList(extensions.trim().split("\\s+")),
-                    strings(event, "command"), text(event, "expect_renderer"));
+                    strings(event, COMMAND), text(event, EXPECT_RENDERER));
         } catch (RuntimeException e) {
             throw notOurs(file, 1, "a setup event not as orvik writes one (" + e.getMessage() + ")");
         }

@@ -1,6 +1,7 @@
 package com.quendar.orvik.host.stack;
 
 import com.quendar.orvik.host.report.RunReport;
+import com.quendar.orvik.host.values.Verdict;
 import java.io.PrintStream;
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -42,7 +43,14 @@ final class Comparison {
                 cells[8] = summary.glErrors() == null ? "-" : summary.glErrors().toString();
             }
         }
-        cells[9] = row.exit() == 0 ? "PASS" : "FAIL (exit " + row.exit() + ")";
+        // The verdict the run recorded; the exit status only for a run that left no report.
+        if (report == null) {
+            cells[9] = row.exit() == 0 ? Verdict.PASS.word().toUpperCase(Locale.ROOT)
+                    : Verdict.FAIL.word().toUpperCase(Locale.ROOT) + " (exit " + row.exit() + ")";
+        } else {
+            Verdict verdict = report.verdict();
+            cells[9] = verdict.word().toUpperCase(Locale.ROOT) + (verdict == Verdict.PASS ? "" : ": " + report.reason());
+        }
         return cells;
     }
 

@@ -5,6 +5,8 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.quendar.orvik.host.output.ReportFormat.Event;
+import com.quendar.orvik.host.values.Verdict;
 import java.io.ByteArrayInputStream;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
@@ -75,7 +77,7 @@ class RunReportTest {
         Path file = write("killed.jsonl", setup("\"r\"") + String.format(FRAME, 1, "1.0") + "\n"
                 + String.format(FRAME, 2, "3.0") + "\n" + cut.substring(0, cut.length() / 2));
         RunReport run = RunReport.read(file);
-        assertEquals("interrupted", run.verdict());
+        assertEquals(Verdict.INTERRUPTED, run.verdict());
         assertTrue(run.reason().contains("without a summary, in a line cut short"), run.reason());
         assertEquals(2, run.frames().size());
         assertEquals(3.0, run.percentile(99));
@@ -90,7 +92,7 @@ class RunReportTest {
                 + "\"p99_ms\":1.5,\"gl_errors\":0,\"verdict\":\"interrupted\",\"reason\":\"interrupted by SIGINT\"}\n"
                 + "{\"event\":\"from a newer host\"}\n");
         RunReport run = RunReport.read(file);
-        assertEquals("interrupted", run.verdict());
+        assertEquals(Verdict.INTERRUPTED, run.verdict());
         assertEquals("interrupted by SIGINT", run.reason());
         assertEquals(1.5, run.percentile(95));
         assertEquals(900.0, run.framesPerSecond());
@@ -113,6 +115,35 @@ class RunReportTest {
         assertTrue(page.contains("<td>E</td>"), "the record's letter is not shown");
     }
 
+    // What the run recorded is the verdict everywhere, whatever its cause: a
+    // check that ends the run before any frame, a GL that dies after frames.
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "stack check before any frame | 0 | fail  | FAIL  | GL_RENDERER \"llvmpipe\" is not stack zink's, which starts \"zink\" (--gl)",
+        "GL died after frames         | 3 | crash | CRASH | CRASH at frame 4: the vtest server went away"})
+    void aRecordedFailureFailsThePageAndTheXml(String what, int frames, String word, String banner, String reason)
+            throws Exception {
+        StringBuilder text = new StringBuilder(setup("\"llvmpipe\""));
+        for (int f = 1; f <= frames; f++) text.append(String.format(FRAME, f, "1.0")).append('\n');
+        text.append("{\"event\":\"summary\",\"verdict\":\"").append(word).append("\",\"reason\":\"")
+                .append(reason.replace("\"", "\\\"")).append("\"}\n");
+        RunReport run = RunReport.read(write("r.jsonl", text.toString()));
+        assertTrue(run.verdict().failed(), run.verdict().word());
+
+        String xml = JunitXml.of(List.of(run));
+        assertTrue(xml.contains("<testsuites name=\"orvik\" tests=") && !xml.contains("failures=\"0\""), xml);
+        assertTrue(xml.contains("<testcase name=\"verdict\" classname=\"orvik.llvmpipe\" time=\"0.000000\">"
+                + "<failure message=\"" + reason.replace("\"", "&quot;") + "\""), xml);
+        String page = HtmlPage.of(List.of(run));
+        assertTrue(page.contains("<header class=\"banner verdict-" + word + "\"><h1 class=\"verdict\">" + banner + "</h1>"),
+                "the banner is not " + banner);
+        // Beside a passing run, the comparison takes the worse verdict.
+        RunReport passed = RunReport.read(write("p.jsonl", setup("\"llvmpipe\"") + String.format(FRAME, 1, "1.0") + "\n"
+                + "{\"event\":\"summary\",\"verdict\":\"pass\",\"reason\":\"PASS\"}\n"));
+        assertTrue(HtmlPage.of(List.of(passed, run)).contains("<header class=\"banner verdict-" + word + "\"><h1"),
+                "the comparison is not " + banner);
+    }
+
     @Test
     void eachLifecycleEventIsACaseThatFailsWhenMoreThanOneProgramIsLeft() throws Exception {
         String event = "{\"event\":\"lifecycle\",\"kind\":\"%s\",\"position\":%d,\"frame\":%d,\"width\":64,"
@@ -121,8 +152,8 @@ class RunReportTest {
                 + String.format(event, "rotate", 1, 2, 1) + String.format(FRAME, 2, "1.0") + "\n"
                 + String.format(event, "surface", 2, 3, 2) + String.format(FRAME, 3, "1.0") + "\n");
         RunReport run = RunReport.read(file);
-        assertEquals(List.of(new RunReport.Mark(2, "lifecycle", "rotate 64x32", null),
-                new RunReport.Mark(3, "lifecycle", "surface 64x32", "2 GL programs alive after it, not one")), run.marks());
+        assertEquals(List.of(new RunReport.Mark(2, Event.LIFECYCLE, "rotate 64x32", null),
+                new RunReport.Mark(3, Event.LIFECYCLE, "surface 64x32", "2 GL programs alive after it, not one")), run.marks());
         String xml = JunitXml.of(List.of(run));
         assertTrue(xml.contains("<testcase name=\"lifecycle at frame 2: rotate 64x32\" classname=\"orvik.r\" time=\"0.000000\">"
                 + "</testcase>"), xml);
