@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Runs every benchmark of a build side by side and prints one table, with a
-column per GL stack this machine has. Usage: run_benchmarks.py BUILD_DIR [--quick]
+"""Runs every benchmark of a build side by side and prints its tables, with a
+column per GL stack this machine has; a full run also writes them into
+docs/performance.md. Usage: run_benchmarks.py BUILD_DIR [--quick]
 (--stack NAME measures one stack and prints its figures as JSON.)"""
 import json
 import os
@@ -255,14 +256,74 @@ def main():
         sys.exit(__doc__)
     build = os.path.abspath(args[0])
 
+    load_before = os.getloadavg()
     stacks = {s: stack_figures(build, s, quick) for s in STACKS}
     noop_ns = noop_frame_ns(build)
     instructions = instructions_per_frame(build)
     calls = jni(build)
-    print_table(stacks, noop_ns, instructions, calls)
+    blocks = {
+        "bench:stacks": stack_table(stacks),
+        "bench:library": library_table(noop_ns, instructions, calls),
+        "bench:machine": machine(load_before, os.getloadavg()),
+    }
+    # Printed first, so that a file that cannot take them loses no figures.
+    print("\n\n".join(blocks.values()))
+    # A quick run's figures are too rough to keep.
+    if not quick:
+        for name, text in blocks.items():
+            replace_marked(PERFORMANCE_DOC, name, text)
+        progress(f"tables written into {os.path.relpath(PERFORMANCE_DOC)}")
 
 
-def print_table(stacks, noop_ns, instructions, calls):
+PERFORMANCE_DOC = os.path.join(ROOT, "docs/performance.md")
+
+
+def replace_marked(path, name, text):
+    """Puts text between the lines <!-- NAME --> and <!-- /NAME --> of a
+    Markdown file in place of what stood there, keeping the rest. The file is
+    written under a temporary name beside it, then renamed."""
+    with open(path) as f:
+        lines = f.read().split("\n")
+    begin, end = f"<!-- {name} -->", f"<!-- /{name} -->"
+    if lines.count(begin) != 1 or lines.count(end) != 1 or lines.index(begin) > lines.index(end):
+        raise SystemExit(f"bench: {path} has no single block {begin} ... {end}")
+    lines[lines.index(begin) + 1:lines.index(end)] = [text]
+    folder = os.path.dirname(os.path.abspath(path))
+    with tempfile.NamedTemporaryFile("w", dir=folder, prefix=".bench-", delete=False) as tmp:
+        try:
+            tmp.write("\n".join(lines))
+            tmp.close()
+            os.chmod(tmp.name, os.stat(path).st_mode)
+            os.replace(tmp.name, path)
+        except BaseException:
+            os.unlink(tmp.name)
+            raise
+
+
+def markdown_table(header, rows):
+    table = [header] + rows
+    widths = [max(len(r[i]) for r in table) for i in range(len(header))]
+    lines = ["| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |" for r in table]
+    lines.insert(1, "|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    return "\n".join(lines)
+
+
+def machine(load_before, load_after):
+    """What the figures were measured on, and how busy it was with other work."""
+    with open("/proc/cpuinfo") as f:
+        cpu = next((line.split(":", 1)[1].strip() for line in f if line.startswith("model name")), "unknown CPU")
+    with open("/proc/meminfo") as f:
+        memory_kib = int(next(line.split()[1] for line in f if line.startswith("MemTotal:")))
+    with open("/etc/debian_version") as f:
+        debian = f.read().strip()
+    arch = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True).stdout.strip()
+    mesa = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", f"libgl1-mesa-dri:{arch}"],
+                          capture_output=True, text=True).stdout.strip() or "unknown"
+    return (f"Measured on {os.cpu_count()} cores of {cpu}, {memory_kib / 1024 ** 2:.0f} GiB, Debian {debian},\n"
+            f"Mesa {mesa}; load average {load_before[0]:.1f} at the start, {load_after[0]:.1f} at the end.")
+
+
+def stack_table(stacks):
     names = list(stacks)
     up = {s: f for s, f in stacks.items() if "unavailable" not in f}
 
@@ -289,30 +350,25 @@ def print_table(stacks, noop_ns, instructions, calls):
     rows.append(("resident memory per pause/resume cycle (kB)", "", per_stack(lambda f: "%+.1f" % f["lifecycle"][1])))
     rows.append(("armv7 under qemu-arm, frames/s 480x800 (emulated)", "",
                  per_stack(lambda f: "%.0f" % f["armv7"] if f["armv7"] is not None else "n/a")))
-    step_overhead = calls["step_ns"] - calls["native_frame_ns"]
-    no_gl = [
-        ("renderFrame() on the no-op GL", "", "%.1f ns" % noop_ns),
-        ("instructions per frame in liborvikjni.so", "<= 100", "%.1f" % instructions),
-        ("step() from Java", "", "%.1f ns" % calls["step_ns"]),
-        ("renderFrame() from a native loop", "", "%.1f ns" % calls["native_frame_ns"]),
-        ("renderFrame() through a native method of our own", "", "%.1f ns" % calls["own_native_frame_ns"]),
-        ("empty static native method", "", "%.1f ns" % calls["empty_native_ns"]),
-        ("JNI overhead of step(), in empty native calls", "<= 1.2",
-         "%.2f" % (step_overhead / calls["empty_native_ns"])),
-    ]
-    # The library's own costs need no GL: one value, in the first column.
-    rows += [(name + " (no GL)", goal, [value] + [""] * (len(names) - 1)) for name, goal, value in no_gl]
+    text = markdown_table(["measure", "goal"] + names, [[name, goal] + values for name, goal, values in rows])
+    unmeasured = [f"- {s}: not measured: {stacks[s]['unavailable']}" for s in names if s not in up]
+    return "\n\n".join([text, "\n".join(unmeasured)]) if unmeasured else text
 
-    header = ["measure", "goal"] + names
-    table = [header] + [[name, goal] + values for name, goal, values in rows]
-    widths = [max(len(r[i]) for r in table) for i in range(len(header))]
-    for i, r in enumerate(table):
-        print("| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |")
-        if i == 0:
-            print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
-    for s in names:
-        if s not in up:
-            print(f"{s}: not measured: {stacks[s]['unavailable']}")
+
+def library_table(noop_ns, instructions, calls):
+    """The library's own costs, which need no GL."""
+    step_overhead = calls["step_ns"] - calls["native_frame_ns"]
+    rows = [
+        ["renderFrame() on the no-op GL", "", "%.1f ns" % noop_ns],
+        ["instructions per frame in liborvikjni.so", "<= 100", "%.1f" % instructions],
+        ["step() from Java", "", "%.1f ns" % calls["step_ns"]],
+        ["renderFrame() from a native loop", "", "%.1f ns" % calls["native_frame_ns"]],
+        ["renderFrame() through a native method of our own", "", "%.1f ns" % calls["own_native_frame_ns"]],
+        ["empty static native method", "", "%.1f ns" % calls["empty_native_ns"]],
+        ["JNI overhead of step(), in empty native calls", "<= 1.2",
+         "%.2f" % (step_overhead / calls["empty_native_ns"])],
+    ]
+    return markdown_table(["measure (no GL)", "goal", "value"], rows)
 
 
 if __name__ == "__main__":

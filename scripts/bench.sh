@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every benchmark side by side,
-# printing one table. Usage: scripts/bench.sh [--quick]
+# printing the tables; a full run also writes them into docs/performance.md
+# between its bench: markers. Usage: scripts/bench.sh [--quick]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh run test
