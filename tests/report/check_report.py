@@ -154,7 +154,7 @@ def pages(work, docs_png):
         facts = check_page(browser, "failing run", bad + "/report.html", "fail")
         check(facts["rejected"] == ["observed", "expected", "difference (white: off)"],
               f"failing run: the rejected frame's images are {facts['rejected']}")
-        check(facts["probes"] == 3 * 4, f"failing run: {facts['probes']} probe circles, not 4 on each of 3 images")
+        check(facts["probes"] == 3 * 3, f"failing run: {facts['probes']} probe circles, not 3 on each of 3 images")
 
         check_page(browser, "killed run", work + "/killed.html", "interrupted")
 

@@ -4,18 +4,26 @@ import com.quendar.orvik.host.natives.NativeHost;
 import java.nio.ByteBuffer;
 
 /**
- * A whole frame read back from the current framebuffer, for PNGs, failure
- * reports and the probes where one read is cheaper than many. Read as the GL
- * stores it where it can (BGRA on Mesa), which spares converting each pixel.
+ * A frame read back from the current framebuffer, whole (for PNGs and failure
+ * reports) or only the band of rows the probes lie in, which costs one round
+ * trip to the GL as a single pixel does. Read as the GL stores it where it
+ * can (BGRA on Mesa), which spares converting each pixel.
  */
 public final class FrameImage extends Pixels {
+    private final Rows rows;
     private final ByteBuffer bytes; // GL's order: bottom row first
     private boolean bgra;
 
-    /** An image of this size to read frames into, again and again. */
+    /** An image of this size to read whole frames into, again and again. */
     public FrameImage(int width, int height) {
+        this(width, height, new Rows(0, height));
+    }
+
+    /** An image to read only these rows of frames of this size into; the others are not there to ask for. */
+    public FrameImage(int width, int height, Rows rows) {
         super(width, height);
-        this.bytes = ByteBuffer.allocateDirect(width * height * 4);
+        this.rows = rows;
+        this.bytes = ByteBuffer.allocateDirect(width * rows.count() * 4);
     }
 
     public static FrameImage read(int width, int height) {
@@ -25,13 +33,14 @@ public final class FrameImage extends Pixels {
     /** Reads the current framebuffer into this image, in place of what it held. */
     public FrameImage read() {
         bgra = NativeHost.readsBgra();
-        NativeHost.readPixels(0, 0, width(), height(), bgra, bytes);
+        NativeHost.readPixels(0, height() - 1 - rows.bottom(), width(), rows.count(), bgra, bytes);
         return this;
     }
 
     @Override
     public int argb(int x, int y) {
-        int i = ((height() - 1 - y) * width() + x) * 4;
+        if (!rows.holds(y)) throw new IllegalArgumentException("row " + y + " was not read (rows " + rows + ")");
+        int i = ((rows.bottom() - y) * width() + x) * 4;
         int first = bytes.get(i) & 0xff;
         int green = bytes.get(i + 1) & 0xff;
         int third = bytes.get(i + 2) & 0xff;

@@ -16,12 +16,14 @@ public final class Oracle {
     private final int width;
     private final int height;
     private final List<Probe> probes;
+    private final Rows band;
     private final int[] tolerance; // red, green, blue, alpha, in 8-bit steps
 
     public Oracle(int width, int height, ConfigSizes config) {
         this.width = width;
         this.height = height;
         this.probes = Probe.forFrame(width, height);
+        this.band = Probe.band(width, height);
         this.tolerance = new int[] {oneStep(config.red()), oneStep(config.green()), oneStep(config.blue()),
             oneStep(config.alpha())};
     }
@@ -56,6 +58,19 @@ public final class Oracle {
 
     public List<Probe> probes() {
         return probes;
+    }
+
+    /** The rows the probes lie in: reading these is reading what the oracle needs. */
+    public Rows band() {
+        return band;
+    }
+
+    public int width() {
+        return width;
+    }
+
+    public int height() {
+        return height;
     }
 
     /** The whole frame as it should be; pixels right on an edge may go either way. */

@@ -14,6 +14,7 @@ import com.quendar.orvik.host.natives.GlStrings;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
+import com.quendar.orvik.host.oracle.ReadPlan;
 import java.io.Closeable;
 import java.io.IOException;
 import java.io.StringWriter;
@@ -152,11 +153,11 @@ public final class Report implements Closeable {
     /**
      * The end of a run that got to its frames, with the
      * reason a person reads; errorRecords counts the log's error-priority
-     * records; lifecycle is null without --lifecycle.
+     * records; lifecycle is null without --lifecycle, plan without --verify.
      */
     public void summary(int frames, double seconds, double framesPerSecond, double p50Millis, double p95Millis,
             double p99Millis, int errorRecords, int glErrors, Verdict verdict, String reason,
-            LifecycleTally lifecycle) {
+            LifecycleTally lifecycle, ReadPlan plan) {
         write(Event.SUMMARY, json -> {
             json.name(FRAMES).value(frames);
             number(json.name(SECONDS), seconds);
@@ -165,6 +166,7 @@ public final class Report implements Closeable {
             number(json.name(P95_MS), p95Millis);
             number(json.name(P99_MS), p99Millis);
             json.name(ERROR_RECORDS).value(errorRecords).name(GL_ERRORS).value(glErrors).name(VERDICT).value(verdict.word()).name(REASON).value(reason);
+            if (plan != null) json.name(READS).value(plan.word());
             if (lifecycle == null) return;
             json.name(LIFECYCLE).beginObject().name(EVENTS).value(lifecycle.events())
                     .name(MAX_PROGRAMS).value(lifecycle.maxPrograms()).name(MAX_SHADERS).value(lifecycle.maxShaders())

@@ -98,6 +98,8 @@ public final class ReportFormat {
     public static final String P99_MS = "p99_ms";
     public static final String ERROR_RECORDS = "error_records";
     public static final String GL_ERRORS = "gl_errors";
+    /** How --verify read the probes: a ReadPlan's word. */
+    public static final String READS = "reads";
     public static final String LIFECYCLE = "lifecycle";
     public static final String EVENTS = "events";
     public static final String MAX_PROGRAMS = "max_programs";

@@ -10,6 +10,7 @@ import com.quendar.orvik.host.output.FailureImages;
 import com.quendar.orvik.host.oracle.FrameImage;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
+import com.quendar.orvik.host.oracle.ReadPlan;
 import com.quendar.orvik.host.output.PngWriter;
 import com.quendar.orvik.host.output.Report;
 import java.nio.file.Path;
@@ -37,7 +38,6 @@ final class FrameLoop {
     private final LifecyclePlayer player; // null without --lifecycle
     private final Size initSize;
     private final FrameVerifier verifier; // null without --verify
-    private String readsTold; // the way of reading the probes the run was told of
 
     FrameLoop(RunOptions options, RenderTarget target, Size initSize, Oracle oracle, LogRouter log, Report report,
             Printer printer, ProgramKeeper keeper, LifecyclePlayer player) {
@@ -56,10 +56,10 @@ final class FrameLoop {
      * How the frames went: frames counts those drawn; mismatches and
      * failureImages are empty unless a frame was rejected. With --verify,
      * unchecked counts the frames drawn while the surface's size differed
-     * from init's.
+     * from init's, and plan is how the probes were read (null without it).
      */
     record Result(int frames, int unchecked, long wallNanos, FrameTimes times, List<Path> pngs,
-            List<Mismatch> mismatches, List<Path> failureImages, Stop stop) {}
+            List<Mismatch> mismatches, List<Path> failureImages, Stop stop, ReadPlan plan) {}
 
     /** Why the frames stopped before the run was done: "interrupted by SIGINT", "interrupted: the window ...". */
     record Stop(String why, int exitCode) {}
@@ -93,10 +93,6 @@ final class FrameLoop {
             FrameImage image = options.wantsPng(n) ? FrameImage.read(size.width(), size.height()) : null;
             FrameVerifier.Check check = verifier != null
                     ? verifier.check(n, drawnFrames, surface.drawn(), size, image) : FrameVerifier.Check.NONE;
-            if (verifier != null && verifier.reads().chosen() != null
-                    && !verifier.reads().chosen().equals(readsTold)) {
-                tellReads();
-            }
             if (check.unchecked()) unchecked++;
             List<Mismatch> mismatches = check.mismatches();
             if (!mismatches.isEmpty() && image == null) image = FrameImage.read(size.width(), size.height());
@@ -122,7 +118,7 @@ final class FrameLoop {
                 List<Path> failureImages = FailureImages.write(verifier.oracle(), drawnFrames, image, options.out(),
                         options.frameName(n));
                 report.rejectedFrame(n, failureImages.get(0), failureImages.get(1), failureImages.get(2));
-                return new Result(drawnFrames, unchecked, end - start, times, pngs, mismatches, failureImages, null);
+                return new Result(drawnFrames, unchecked, end - start, times, pngs, mismatches, failureImages, null, plan());
             }
             target.framePresented(size, end);
             if (!options.quiet()) progress.frameDone(n, end);
@@ -130,7 +126,8 @@ final class FrameLoop {
         }
         progress.finish();
         if (stop != null) printer.error("orvik: " + stop.why());
-        return new Result(drawnFrames, unchecked, System.nanoTime() - start, times, pngs, List.of(), List.of(), stop);
+        return new Result(drawnFrames, unchecked, System.nanoTime() - start, times, pngs, List.of(), List.of(), stop,
+                plan());
     }
 
     // A window gone from under the frame ends the run as such, not as an EGL failure.
@@ -156,12 +153,8 @@ final class FrameLoop {
         return lost != null ? new Stop("interrupted: " + lost, ExitCode.WINDOW_LOST) : null;
     }
 
-    private void tellReads() {
-        readsTold = verifier.reads().chosen();
-        if (options.quiet()) return;
-        double[] ms = verifier.reads().medianMillis();
-        printer.note(String.format("orvik: --verify reads %s (%.3f ms a frame for the whole frame, %.3f ms for each"
-                + " probe on its own)", verifier.reads().chosen(), ms[0], ms[1]));
+    private ReadPlan plan() {
+        return verifier != null ? verifier.reads().plan() : null;
     }
 
     // Between two frames, on the thread the context is current on.

@@ -62,7 +62,7 @@ final class FrameVerifier {
         if (!size.equals(drawn)) return new Check("drawn for " + drawn + " on a surface of " + size, List.of());
         if (oracle == null) return new Check(size + " is too small to probe", List.of());
         List<Mismatch> mismatches = atFrame(frame,
-                reads.check(oracle, rendererFrame, size.width(), size.height(), image));
+                reads.check(oracle, rendererFrame, image));
         // A resize within the frame leaves no one size to check it at.
         if (!size.equals(target.size())) return new Check("the surface was resized while it was drawn", List.of());
         return new Check(null, mismatches);

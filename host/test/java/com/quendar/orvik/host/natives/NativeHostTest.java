@@ -9,7 +9,6 @@ import com.quendar.orvik.OrvikLib;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.FrameImage;
-import com.quendar.orvik.host.oracle.GlPixels;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.oracle.Probe;
@@ -99,33 +98,31 @@ class NativeHostTest {
         OrvikLib.step();
         int frame = ++framesStepped;
         Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), target.config());
-        GlPixels probe = new GlPixels(SIZE.width(), SIZE.height());
+        FrameImage band = new FrameImage(SIZE.width(), SIZE.height(), oracle.band()).read();
 
-        assertEquals(List.of(), oracle.check(frame, probe).stream().map(Mismatch::describe).toList());
-        assertFalse(oracle.check(frame + 1, probe).isEmpty(), "frame " + frame + " passed as frame " + (frame + 1));
+        assertEquals(List.of(), oracle.check(frame, band).stream().map(Mismatch::describe).toList());
+        assertFalse(oracle.check(frame + 1, band).isEmpty(), "frame " + frame + " passed as frame " + (frame + 1));
         FrameImage image = FrameImage.read(SIZE.width(), SIZE.height());
         for (Probe p : oracle.probes()) {
-            assertEquals(Argb.format(image.argb(p.x(), p.y())), Argb.format(probe.argb(p.x(), p.y())),
-                    "whole frame and single pixel differ at " + p);
+            assertEquals(Argb.format(image.argb(p.x(), p.y())), Argb.format(band.argb(p.x(), p.y())),
+                    "whole frame and band differ at " + p);
         }
     }
 
-    // Each way is tried on the first frames and again from frame 500; whichever
-    // is kept, a right frame passes and the same frame checked as another fails.
+    // A right frame passes and the same frame checked as another fails.
     @Test
-    void probeReadsCheckEveryFrameWhileTryingBothWaysAndAfter() {
+    void probeReadsCheckEveryFrame() {
         OrvikLib.init(SIZE.width(), SIZE.height());
         Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), target.config());
         ProbeReads reads = new ProbeReads();
-        for (int i = 0; i < 520; i++) {
+        for (int i = 0; i < 120; i++) {
             OrvikLib.step();
             int frame = ++framesStepped;
-            assertEquals(List.of(), reads.check(oracle, frame, SIZE.width(), SIZE.height(), null).stream()
-                    .map(Mismatch::describe).toList(), "frame " + frame + ", reading " + reads.chosen());
-            assertFalse(reads.check(oracle, frame + 1, SIZE.width(), SIZE.height(), null).isEmpty(),
-                    "frame " + frame + " passed as frame " + (frame + 1) + ", reading " + reads.chosen());
+            assertEquals(List.of(), reads.check(oracle, frame, null).stream().map(Mismatch::describe).toList(),
+                    "frame " + frame + ", reading " + reads.plan());
+            assertFalse(reads.check(oracle, frame + 1, null).isEmpty(),
+                    "frame " + frame + " passed as frame " + (frame + 1) + ", reading " + reads.plan());
         }
-        assertTrue(reads.chosen() != null, "no way chosen after 520 frames");
     }
 
     @Test

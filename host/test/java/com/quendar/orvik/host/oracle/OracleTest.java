@@ -46,22 +46,55 @@ class OracleTest {
         assertEquals(passes, mismatches.isEmpty(), String.join("\n", descriptions(mismatches)));
     }
 
+    // 0.012 is 3 steps of 8 bits; one below or above the frame's grey is within its tolerance.
     @Test
     void aWrongGreyIsRejectedAtEveryBackgroundProbe() {
         List<Mismatch> mismatches = oracle.check(37, new SyntheticFrame(W, H, 97));
         long background = oracle.probes().stream().filter(p -> !p.inTriangle()).count();
         assertEquals(background, mismatches.size(), String.join("\n", descriptions(mismatches)));
-        assertEquals("frame 37, background, top left at (2, 2): expected (94, 94, 94, 255) observed (97, 97, 97, 255),"
-                + " tolerance 1", mismatches.get(0).describe());
+        assertEquals("frame 37, background, left of the triangle at (2, 599): expected (94, 94, 94, 255) observed"
+                + " (97, 97, 97, 255), tolerance 1", mismatches.get(0).describe());
     }
 
-    @ParameterizedTest(name = "shifted by ({0}, {1}) pixels")
-    @CsvSource({"3, 0", "-3, 0", "0, 3", "0, -3", "-3, 3"})
-    void aShiftedTriangleIsRejected(double dx, double dy) {
-        List<Mismatch> mismatches = oracle.check(37, new SyntheticFrame(W, H, 94, dx, dy));
-        assertFalse(mismatches.isEmpty(), "a triangle shifted by (" + dx + ", " + dy + ") passed");
-        for (Mismatch m : mismatches) {
-            assertFalse(m.probe().name().startsWith("background"), "the background moved: " + m.describe());
+    // What a frame that was not drawn shows: the one before it, whose grey is 2 or 3 steps away, or white.
+    @Test
+    void theFrameBeforeIsRejectedAsEveryFrameOfTwoCycles() {
+        for (int frame = 2; frame <= 2 * Oracle.CYCLE + 1; frame++) {
+            SyntheticFrame before = new SyntheticFrame(W, H, Oracle.greyLevel(frame - 1));
+            assertFalse(oracle.check(frame, before).isEmpty(), "frame " + (frame - 1) + " passed as frame " + frame);
+        }
+    }
+
+    @ParameterizedTest(name = "triangle {0}, background {1}")
+    @CsvSource({"0xff00fc00, 0xff5e5e5e, inside", "0xff03ff00, 0xff5e5e5e, inside", "0xff00ff00, 0xff5e5e62, outside",
+        "0xff00ff00, 0xfc5e5e5e, outside"})
+    void aWrongColourInsideOrOutsideIsRejectedThere(long triangle, long background, String where) {
+        List<Mismatch> mismatches = oracle.check(37, new SyntheticFrame(W, H, (int) background, (int) triangle, 0, 0));
+        assertFalse(mismatches.isEmpty(), "passed");
+        for (Mismatch m : mismatches) assertEquals(where.equals("inside"), m.probe().inTriangle(), m.describe());
+    }
+
+    // At these sizes one read of a few rows holds every probe, and a shift of 2
+    // pixels in any of 8 directions is rejected (and leaves the background
+    // probes alone, but in the smallest frames); a frame more than three times
+    // as wide as high is where this ends.
+    @ParameterizedTest(name = "{0}x{1}")
+    @CsvSource({"480, 800", "800, 480", "64, 64", "16, 16", "17, 23", "200, 120", "333, 517", "1280, 400",
+        "720, 1280"})
+    void oneBandOfRowsHoldsTheProbesAndAShiftOf2PixelsIsRejected(int width, int height) {
+        Oracle sized = new Oracle(width, height, RGBA8888);
+        Rows band = sized.band();
+        assertTrue(band.count() <= 3, "band " + band);
+        for (Probe p : sized.probes()) assertTrue(band.holds(p.y()), p + " outside " + band);
+        assertEquals(List.of(), descriptions(sized.check(37, new SyntheticFrame(width, height, 94))));
+        int[][] directions = {{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 2}, {2, -2}, {-2, 2}, {-2, -2}};
+        for (int[] d : directions) {
+            List<Mismatch> mismatches = sized.check(37, new SyntheticFrame(width, height, 94, d[0], d[1]));
+            assertFalse(mismatches.isEmpty(), "a triangle shifted by (" + d[0] + ", " + d[1] + ") passed");
+            for (Mismatch m : mismatches) {
+                assertFalse(width >= 64 && m.probe().name().startsWith("background"), "the background moved: "
+                        + m.describe());
+            }
         }
     }
 

@@ -4,18 +4,25 @@ package com.quendar.orvik.host.oracle;
  * A frame drawn the way the renderer should draw it, worked out row by row
  * rather than the oracle's way: the triangle spans the middle half of the
  * width at its base, a quarter of the height above the bottom, and narrows
- * to its apex a quarter of the height below the top. It can be shifted.
+ * to its apex a quarter of the height below the top. It can be shifted, and
+ * drawn in other colours.
  */
 final class SyntheticFrame extends Pixels {
     private final int background;
+    private final int triangle;
     private final double dx;
     private final double dy;
 
-    SyntheticFrame(int width, int height, int greyLevel, double dx, double dy) {
+    SyntheticFrame(int width, int height, int background, int triangle, double dx, double dy) {
         super(width, height);
-        this.background = Argb.grey(greyLevel);
+        this.background = background;
+        this.triangle = triangle;
         this.dx = dx;
         this.dy = dy;
+    }
+
+    SyntheticFrame(int width, int height, int greyLevel, double dx, double dy) {
+        this(width, height, Argb.grey(greyLevel), Argb.GREEN, dx, dy);
     }
 
     SyntheticFrame(int width, int height, int greyLevel) {
@@ -32,6 +39,6 @@ final class SyntheticFrame extends Pixels {
         double baseY = height * 3 / 4.0;
         if (cy < apexY || cy > baseY) return background;
         double halfWidth = (cy - apexY) / (baseY - apexY) * width / 4.0;
-        return Math.abs(cx - width / 2.0) <= halfWidth ? Argb.GREEN : background;
+        return Math.abs(cx - width / 2.0) <= halfWidth ? triangle : background;
     }
 }

@@ -13,6 +13,7 @@ import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
+import com.quendar.orvik.host.oracle.ReadPlan;
 import com.quendar.orvik.host.output.Report;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
@@ -35,11 +36,11 @@ class SummaryTest {
         "false | 0 | 0 | 0 |         | 0   | not verified (--verify checks every frame) | unchecked",
         "false | 2 | 0 | 0 |         | 1   | FAIL: the log received 2 GL errors | fail",
         "false | 0 | 1 | 0 |         | 1   | FAIL: the log received 1 error records | fail",
-        "true  | 0 | 0 | 0 |         | 0   | PASS, 3 frames matched the oracle at 11 points each | pass",
+        "true  | 0 | 0 | 0 |         | 0   | PASS, 3 frames matched the oracle at 10 points each | pass",
         "true  | 1 | 0 | 0 |         | 1   | FAIL: the log received 1 GL errors | fail",
         "true  | 1 | 2 | 0 |         | 1   | FAIL: the log received 1 GL errors and 2 error records | fail",
-        "true  | 0 | 0 | 1 |         | 1   | FAIL at frame 3: 1 of 11 probes wrong | fail",
-        "true  | 0 | 0 | 0 | SIGTERM | 143 | interrupted by SIGTERM after 3 frames; 3 frames matched the oracle at 11"
+        "true  | 0 | 0 | 1 |         | 1   | FAIL at frame 3: 1 of 10 probes wrong | fail",
+        "true  | 0 | 0 | 0 | SIGTERM | 143 | interrupted by SIGTERM after 3 frames; 3 frames matched the oracle at 10"
             + " points each | interrupted",
         "false | 0 | 0 | 0 | SIGINT  | 130 | interrupted by SIGINT after 3 frames | interrupted",
         "false | 0 | 1 | 0 | SIGINT  | 1   | FAIL: the log received 1 error records | fail"})
@@ -54,7 +55,7 @@ class SummaryTest {
         FrameLoop.Stop stop = signal == null ? null
                 : new FrameLoop.Stop("interrupted by " + signal, ExitCode.forSignal(signal));
         FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), mismatches,
-                List.of(), stop);
+                List.of(), stop, verify ? ReadPlan.BAND : null);
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
         Summary end = new Summary(options, oracle, glErrors, errorRecords, result, null);
@@ -69,12 +70,14 @@ class SummaryTest {
         String summary = Files.readString(options.report());
         assertTrue(summary.contains("\"error_records\":" + errorRecords + ",\"gl_errors\":" + glErrors + ",\"verdict\":\""
                 + reported + "\""), summary);
+        assertEquals(verify, printed.contains("orvik: --verify read " + ReadPlan.BAND.description() + "\n"), printed);
+        assertEquals(verify, summary.contains("\"reads\":\"band\""), summary);
     }
 
     // The host deletes the program before each init in a context that stays: a second one alive is its fault.
     @ParameterizedTest(name = "{0} programs after the surface event")
     @CsvSource(delimiter = '|', value = {
-        "1 | 0 | PASS, 3 frames matched the oracle at 11 points each",
+        "1 | 0 | PASS, 3 frames matched the oracle at 10 points each",
         "2 | 1 | FAIL: more than one program alive after --lifecycle event 2 (5:surface), 2 at most"})
     void moreThanOneProgramAfterALifecycleEventFailsTheRun(int programs, int exit, String verdict, @TempDir Path dir)
             throws IOException {
@@ -86,7 +89,7 @@ class SummaryTest {
         tally.add(new LifecycleEvent(2, 5, LifecycleEvent.Kind.SURFACE, null), new GlObjects(programs, 2 * programs),
                 1000, 1_000_000L);
         FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), List.of(),
-                List.of(), null);
+                List.of(), null, ReadPlan.BAND);
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
         Summary end = new Summary(options, oracle, 0, 0, result, tally);
