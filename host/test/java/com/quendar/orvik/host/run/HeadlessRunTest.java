@@ -13,10 +13,13 @@ import com.quendar.orvik.host.stack.StackUnderTest;
 import java.awt.image.BufferedImage;
 import java.io.File;
 import java.io.IOException;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.security.MessageDigest;
 import java.util.HashMap;
+import java.util.HexFormat;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.TimeUnit;
@@ -25,6 +28,7 @@ import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
 import org.junit.jupiter.params.provider.ValueSource;
 
 /**
@@ -193,6 +197,34 @@ class HeadlessRunTest {
         assertEquals(ExitCode.OK, run.exit(), run.all());
         assertFalse(run.stderr().contains("I/MOXTIL"), "--quiet printed log lines:\n" + run.all());
         assertTrue(run.stdout().contains("orvik: verdict: PASS, 3 frames matched"), run.all());
+    }
+
+    // Mutants of the library's shaders, which Mesa reads in by the SHA-1 of the
+    // source they replace: at 240x400 a pixel is 2/240 of clip space across and
+    // 2/400 up. Each is rejected on the first frame it draws, however this
+    // stack reads the probes.
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "the triangle 2 px to the right | VS | vPosition + vec4(4.0 / 240.0, 0.0, 0.0, 0.0)",
+        "the triangle 2 px to the left | VS | vPosition - vec4(4.0 / 240.0, 0.0, 0.0, 0.0)",
+        "the triangle 2 px up | VS | vPosition + vec4(0.0, 4.0 / 400.0, 0.0, 0.0)",
+        "the triangle 2 px down | VS | vPosition - vec4(0.0, 4.0 / 400.0, 0.0, 0.0)",
+        "a green 5 steps darker | FS | vec4(0.0, 0.98, 0.0, 1.0)",
+        "no triangle | FS | vec4(0.0, 1.0, 0.0, 1.0); discard"})
+    void everyMutantIsRejectedOnItsFirstFrame(String what, String stage, String replaced, @TempDir Path shaders)
+            throws Exception {
+        String vertex = "attribute vec4 vPosition;\nvoid main() {\n  gl_Position = vPosition;\n}\n";
+        String fragment = "precision mediump float;\nvoid main() {\n  gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0);\n}\n";
+        String source = stage.equals("VS") ? vertex : fragment;
+        String mutant = stage.equals("VS") ? vertex.replace("= vPosition;", "= " + replaced + ";")
+                : fragment.replace("= vec4(0.0, 1.0, 0.0, 1.0);", "= " + replaced + ";");
+        byte[] sha = MessageDigest.getInstance("SHA-1").digest(source.getBytes(StandardCharsets.UTF_8));
+        Files.writeString(shaders.resolve(stage + "_" + HexFormat.of().formatHex(sha) + ".glsl"), mutant);
+
+        Run run = orvik(Map.of("MESA_SHADER_READ_PATH", shaders.toString()), "--verify", "--size", "240x400",
+                "--frames", "40", "--quiet", "--out", shaders.resolve("out").toString());
+        assertEquals(ExitCode.FAILED, run.exit(), what + "\n" + run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: FAIL at frame 1: "), what + "\n" + run.all());
     }
 
     @Test
