@@ -5,11 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh run test
-cmake --preset default --log-level=WARNING
-cmake --build --preset default -j "$(nproc)"
+# The build says what it does on stderr: stdout is the tables'.
+cmake --preset default --log-level=WARNING >&2
+cmake --build --preset default -j "$(nproc)" >&2
 # The ARM figures, emulated, where the cross toolchain is installed.
 if command -v arm-linux-gnueabihf-g++ >/dev/null && command -v qemu-arm >/dev/null; then
-    cmake --preset armv7 --log-level=WARNING
-    cmake --build --preset armv7 -j "$(nproc)" --target native_loop
+    cmake --preset armv7 --log-level=WARNING >&2
+    cmake --build --preset armv7 -j "$(nproc)" --target native_loop >&2
 fi
 exec python3 bench/run_benchmarks.py build/default "$@"
