@@ -33,6 +33,9 @@ run_packages=(
     # The other GL stacks (--gl): zink on lavapipe, virgl's vtest server, and
     # the SwiftShader Vulkan driver that chromium-common ships.
     mesa-vulkan-drivers virgl-server chromium-common
+    # --wayland: libwayland-client and wayland-egl, the xdg-shell protocol
+    # and wayland-scanner, which generates its code at build time.
+    libwayland-dev wayland-protocols libwayland-bin
 )
 # The tests and benchmarks: GoogleTest, Google Benchmark, JUnit, valgrind,
 # hardening-check (devscripts); the window's tests run Xvfb, xdotool,
@@ -43,6 +46,8 @@ test_packages=(
     # scripts/bench.sh times start-up with hyperfine; perf profiles the host.
     hyperfine linux-perf
     xvfb xdotool x11-utils imagemagick
+    # --wayland's tests run a headless weston and its screenshooter.
+    weston
     # The HTML report's tests render it in headless Chromium, with the fonts
     # the page names; xmllint validates the JUnit XML.
     chromium fonts-dejavu-core libxml2-utils
@@ -56,7 +61,7 @@ arm_packages=(
     libc6:armhf libstdc++6:armhf
     libgtest-dev:armhf libgmock-dev:armhf libbenchmark-dev:armhf
     libegl1:armhf libgles2:armhf libegl-mesa0:armhf libgl1-mesa-dri:armhf
-    libegl-dev:armhf libgles-dev:armhf
+    libegl-dev:armhf libgles-dev:armhf libwayland-dev:armhf
     openjdk-17-jre-headless:armhf openjdk-17-jre:armhf
     # zink on armhf lavapipe; virgl's client is in libgl1-mesa-dri and talks
     # to the host's server.

@@ -47,12 +47,19 @@ bool EglSession::chooseConfig(EGLint surfaceType) {
                               EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
                               EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 16, EGL_NONE};
     EGLint count = 0;
-    if (!eglChooseConfig(display_, attribs, &config_, 1, &count)) return fail("eglChooseConfig");
-    if (count == 0) {
-        error_ = "eglChooseConfig found no RGBA8888 config with a depth buffer for GL ES 2.0";
-        return false;
+    if (!eglChooseConfig(display_, attribs, nullptr, 0, &count)) return fail("eglChooseConfig");
+    std::vector<EGLConfig> configs(static_cast<size_t>(count));
+    if (count > 0 && !eglChooseConfig(display_, attribs, configs.data(), count, &count)) return fail("eglChooseConfig");
+    for (EGLint i = 0; i < count; i++) {
+        config_ = configs[i];
+        if (configAttrib(EGL_RED_SIZE) == 8 && configAttrib(EGL_GREEN_SIZE) == 8 && configAttrib(EGL_BLUE_SIZE) == 8 &&
+            configAttrib(EGL_ALPHA_SIZE) == 8) {
+            return true;
+        }
     }
-    return true;
+    config_ = nullptr;
+    error_ = "eglChooseConfig found no RGBA8888 config with a depth buffer for GL ES 2.0";
+    return false;
 }
 
 // The first config in EGL's order (the most colour bits first) whose native
@@ -124,7 +131,11 @@ bool EglSession::createPbuffer(int width, int height) {
 // On the X11 platform a window surface takes a pointer to the window's XID.
 bool EglSession::createWindowSurface(unsigned long window) {
     window_ = window;
-    surface_ = eglCreatePlatformWindowSurface(display_, config_, &window, nullptr);
+    return createPlatformWindowSurface(&window_);
+}
+
+bool EglSession::createPlatformWindowSurface(void* nativeWindow) {
+    surface_ = eglCreatePlatformWindowSurface(display_, config_, nativeWindow, nullptr);
     if (surface_ == EGL_NO_SURFACE) return fail("eglCreatePlatformWindowSurface");
     return true;
 }

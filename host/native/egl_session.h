@@ -1,6 +1,6 @@
 // A GL ES 2.0 context on an EGL display and the surface it draws to, current
-// on the thread that opened it: a pbuffer on the surfaceless platform, or an
-// X11 window.
+// on the thread that opened it: a pbuffer on the surfaceless platform, an X11
+// window, or a Wayland surface.
 #ifndef ORVIK_HOST_EGL_SESSION_H
 #define ORVIK_HOST_EGL_SESSION_H
 
@@ -12,7 +12,7 @@ struct EglConfigSizes {
     int red, green, blue, alpha, depth, stencil;
 };
 
-// A window's session derives from this one; either is deleted through it.
+// A window's session derives from this one; any is deleted through it.
 class EglSession {
 public:
     EglSession() = default;
@@ -29,13 +29,13 @@ public:
     // openHeadless does.
     bool openWindow(void* x11Display, unsigned long window, unsigned long visualId);
     // These return false on failure and say why in error().
-    bool makeCurrent();
+    virtual bool makeCurrent();
     // Hands the frame to the surface (for a pbuffer EGL does nothing).
-    bool present();
+    virtual bool present();
     // Frames per swap: 1 waits for the display's refresh where it has one, 0 never waits.
     bool setSwapInterval(int interval);
     // The surface's size now; a window's follows the window.
-    bool surfaceSize(int* width, int* height);
+    virtual bool surfaceSize(int* width, int* height);
     virtual void close();
 
     // What the platform does to a surface and a context while the renderer
@@ -62,18 +62,25 @@ public:
 
 protected:
     void setError(const std::string& why) { error_ = why; }
+    bool fail(const std::string& what);
+    bool openDisplay(EGLenum platform, void* nativeDisplay);
+    // The first config with exactly 8 bits of red, green, blue and alpha:
+    // EGL's own first match may have 10 bits a colour and 2 of alpha, which a
+    // compositor shows as transparent.
+    bool chooseConfig(EGLint surfaceType);
+    bool createContext();
+    // A window surface for the platform's native window, which EGL keeps the address of.
+    bool createPlatformWindowSurface(void* nativeWindow);
+    // A session of another platform makes and destroys its own native window
+    // around the EGL surface; width and height are a pbuffer's.
+    virtual bool createSurface(int width, int height);
+    virtual void destroySurface();
 
 private:
-    bool openDisplay(EGLenum platform, void* nativeDisplay);
-    bool chooseConfig(EGLint surfaceType);
     bool chooseWindowConfig(unsigned long visualId);
-    bool createContext();
     bool pbufferFits(int width, int height);
     bool createPbuffer(int width, int height);
     bool createWindowSurface(unsigned long window);
-    bool createSurface(int width, int height);
-    void destroySurface();
-    bool fail(const std::string& what);
     int configAttrib(EGLint attribute) const;
 
     EGLDisplay display_ = EGL_NO_DISPLAY;

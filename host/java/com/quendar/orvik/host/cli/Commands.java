@@ -25,7 +25,7 @@ final class Commands {
                 .description("Runs liborvikjni.so in this JVM the way the platform does: an EGL context current on one"
                         + " thread, init(width, height) once (again when a window's new size has settled), then"
                         + " step() once per frame. Prints the platform log as it arrives and progress on stderr, and a"
-                        + " summary with the verdict on stdout. Headless unless --window.", "")
+                        + " summary with the verdict on stdout. Headless unless --window or --wayland.", "")
                 .footerHeading("%nExit status:%n")
                 .footer("  0    all good",
                         "  1    a frame failed --verify, the log received GL errors or an error record",
@@ -37,8 +37,9 @@ final class Commands {
                         "  3    EGL or GL could not be set up, or a library could not be loaded",
                         "  4    an output could not be written: a PNG, the report, the standard output,",
                         "       --html or --junit (the message names it and the system's reason)",
-                        "  5    --window: the window was destroyed by another client, or the X server",
-                        "       went away",
+                        "  5    --window or --wayland: the window was destroyed by another client, the",
+                        "       X server or the compositor went away, or the compositor sent no frame",
+                        "       callback for 5 s (an output idle or off)",
                         "  130  SIGINT (Ctrl+C) stopped the run after its frame; 143 SIGTERM did",
                         "",
                         "Environment:",
@@ -46,6 +47,9 @@ final class Commands {
                         "  ORVIK_JAVA_OPTIONS   JVM options, after the launcher's own (-Xcheck:jni,",
                         "                       -Xmx64m; a -Djava.library.path here is the one used)",
                         "  DISPLAY              the X display --window opens its window on",
+                        "  WAYLAND_DISPLAY, XDG_RUNTIME_DIR",
+                        "                       the compositor --wayland opens its window on (default:",
+                        "                       wayland-0) and the folder its socket is in",
                         "  TERM                 dumb: no progress line redrawn in place on a terminal",
                         "  GALLIUM_DRIVER       Mesa's driver: llvmpipe (its default here) or softpipe",
                         "  LIBGL_ALWAYS_SOFTWARE, LIBGL_DRIVERS_PATH, __EGL_VENDOR_LIBRARY_FILENAMES",
@@ -60,11 +64,17 @@ final class Commands {
         command.addOption(valued("--size", "WxH", Size.class).converters(Commands::size).defaultValue("480x800")
                 .description("Surface size in pixels (default: ${DEFAULT-VALUE}).").build());
         command.addOption(valued("--frames", "N", Integer.class).description("Frames to render (default: 202, two full"
-                + " grey cycles; with --window, until it is closed).").build());
+                + " grey cycles; with --window or --wayland, until it is closed).").build());
         command.addOption(flag("--window").description("Show the frames in a window on the X display DISPLAY names; the"
                 + " window can be resized, and closing it ends the run.").build());
+        command.addOption(flag("--wayland").description("Show the frames in an xdg-shell window on the Wayland"
+                + " compositor WAYLAND_DISPLAY names; the compositor may resize it, and closing it ends the run.")
+                .build());
+        command.addOption(flag("--fullscreen").description("With --window or --wayland: ask for the whole screen;"
+                + " init is called with the size it gives.").build());
         command.addOption(valued("--fps", "N", Integer.class).description("At most N frames a second (default: as fast"
-                + " as the surface takes them; a window's, one per refresh of the display).").build());
+                + " as the surface takes them; a window's, one per refresh of the display, on Wayland one per frame"
+                + " callback).").build());
         command.addOption(valued("--out", "DIR", Path.class).defaultValue("out").description("Folder for PNGs, and for"
                 + " the images of a frame --verify rejects (default: ${DEFAULT-VALUE}).").build());
         command.addOption(valued("--png-every", "K", Integer.class)

@@ -9,6 +9,7 @@ import com.quendar.orvik.host.run.PbufferTarget;
 import com.quendar.orvik.host.run.Printer;
 import com.quendar.orvik.host.run.RenderRun;
 import com.quendar.orvik.host.run.Signals;
+import com.quendar.orvik.host.run.WaylandTarget;
 import com.quendar.orvik.host.run.WindowRun;
 import com.quendar.orvik.host.stack.GlStacks;
 import com.quendar.orvik.host.stack.StackRuns;
@@ -33,7 +34,10 @@ import java.util.concurrent.Callable;
 import picocli.CommandLine.ParameterException;
 import picocli.CommandLine;
 
-/** The command line: parses the options, runs the renderer headless or in a window and exits with the verdict. */
+/**
+ * The command line: parses the options, runs the renderer headless, in an X11
+ * window or on a Wayland compositor, and exits with the verdict.
+ */
 public final class Main implements Callable<Integer> {
     private final Printer printer;
     // For --gl's runs and table; the run's own results go through the printer.
@@ -49,6 +53,8 @@ public final class Main implements Callable<Integer> {
     private Size size;
     private Integer frames;
     private boolean window;
+    private boolean wayland;
+    private boolean fullscreen;
     private Integer fps;
     private Path out;
     private Integer pngEvery;
@@ -111,6 +117,8 @@ public final class Main implements Callable<Integer> {
         size = Commands.value(commandLine, "--size");
         frames = Commands.value(commandLine, "--frames");
         window = Commands.given(commandLine, "--window");
+        wayland = Commands.given(commandLine, "--wayland");
+        fullscreen = Commands.given(commandLine, "--fullscreen");
         fps = Commands.value(commandLine, "--fps");
         out = Commands.value(commandLine, "--out");
         pngEvery = Commands.value(commandLine, "--png-every");
@@ -137,6 +145,10 @@ public final class Main implements Callable<Integer> {
             String why = StackRuns.unavailable(stack);
             if (why != null) {
                 stderr.println("orvik: --gl " + stack.name() + ": not available: " + why);
+                return ExitCode.SETUP;
+            }
+            if (wayland && stack.noWayland() != null) {
+                stderr.println("orvik: --gl " + stack.name() + " --wayland: not possible: " + stack.noWayland());
                 return ExitCode.SETUP;
             }
         }
@@ -185,6 +197,8 @@ public final class Main implements Callable<Integer> {
         // AWT for the window only: headless, image encoding must never look for a display.
         System.setProperty("java.awt.headless", Boolean.toString(!window));
         int exit = window ? new WindowRun(options, printer).run()
+                : wayland ? new RenderRun(options, printer, size -> WaylandTarget.open(size, fullscreen,
+                        options.fps() > 0 ? 0 : 1)).run()
                 : new RenderRun(options, printer, PbufferTarget::open).run();
         if (html == null && junit == null) return exit;
         try {
@@ -225,10 +239,12 @@ public final class Main implements Callable<Integer> {
 
     private RunOptions options(GlStack stack) {
         if (frames != null && frames < 1) throw usage("--frames must be at least 1, not " + frames);
+        if (window && wayland) throw usage("--window and --wayland each open a window: give one");
+        if (fullscreen && !window && !wayland) throw usage("--fullscreen needs --window or --wayland");
         LifecycleScript script = lifecycleScript();
         // 0: until the window is closed; a named lifecycle brings its own length.
         int frameCount = frames != null ? frames : script != null && script.frames() > 0 ? script.frames()
-                : window ? 0 : 202;
+                : window || wayland ? 0 : 202;
         if (pngEvery != null && pngEvery < 1) throw usage("--png-every must be at least 1, not " + pngEvery);
         if (fps != null && fps < 1) throw usage("--fps must be at least 1, not " + fps);
         for (int frame : pngFrames) {
@@ -261,7 +277,7 @@ public final class Main implements Callable<Integer> {
         }
         RunOptions options = new RunOptions(size, frameCount, out, pngEvery == null ? 0 : pngEvery,
                 new TreeSet<>(pngFrames), verify, expectRenderer, runReport, quiet, fps == null ? 0 : fps, command,
-                script, stack, report != null);
+                script, stack, report != null, fullscreen);
         checkOutputs(options);
         return options;
     }

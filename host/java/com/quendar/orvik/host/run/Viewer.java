@@ -6,6 +6,7 @@ import java.awt.Dimension;
 import java.awt.EventQueue;
 import java.awt.Frame;
 import java.awt.Graphics;
+import java.awt.GraphicsEnvironment;
 import java.awt.event.WindowAdapter;
 import java.awt.event.WindowEvent;
 import java.lang.reflect.InvocationTargetException;
@@ -18,7 +19,6 @@ import java.util.concurrent.TimeUnit;
  * run to stop; the frame goes when dispose() is called, once rendering has.
  */
 final class Viewer {
-    private static final String NAME = "orvik";
     private static final long DISPOSE_TIMEOUT_SECONDS = 5;
 
     private final Frame frame;
@@ -26,18 +26,21 @@ final class Viewer {
     private final CountDownLatch exposed = new CountDownLatch(1);
     private volatile boolean closeRequested;
 
-    /** Opens the window with a canvas of this size; call before anything else in AWT has run. */
-    static Viewer open(Size size) throws InterruptedException, InvocationTargetException {
+    /**
+     * Opens the window with a canvas of this size, or over the whole screen;
+     * call before anything else in AWT has run.
+     */
+    static Viewer open(Size size, boolean fullscreen) throws InterruptedException, InvocationTargetException {
         // Without this AWT clears the canvas to its background on every resize,
         // over the frame EGL has just shown.
         System.setProperty("sun.awt.noerasebackground", "true");
         Viewer[] opened = new Viewer[1];
-        EventQueue.invokeAndWait(() -> opened[0] = new Viewer(size));
+        EventQueue.invokeAndWait(() -> opened[0] = new Viewer(size, fullscreen));
         return opened[0];
     }
 
     // On AWT's event thread.
-    private Viewer(Size size) {
+    private Viewer(Size size, boolean fullscreen) {
         canvas = new Canvas() {
             private static final long serialVersionUID = 1L;
 
@@ -53,7 +56,7 @@ final class Viewer {
             }
         };
         canvas.setPreferredSize(new Dimension(size.width(), size.height()));
-        frame = new Frame(NAME + " " + size);
+        frame = new Frame(WindowTitle.of(size));
         frame.add(canvas);
         frame.addWindowListener(new WindowAdapter() {
             @Override
@@ -61,7 +64,12 @@ final class Viewer {
                 requestClose();
             }
         });
+        // A frame is undecorated only before it is displayable, which pack() makes it.
+        frame.setUndecorated(fullscreen);
         frame.pack();
+        if (fullscreen) {
+            GraphicsEnvironment.getLocalGraphicsEnvironment().getDefaultScreenDevice().setFullScreenWindow(frame);
+        }
         frame.setVisible(true);
     }
 
@@ -90,9 +98,8 @@ final class Viewer {
         });
     }
 
-    /** "orvik 480x800, 60 frames/s", set on AWT's event thread. */
-    void showRate(Size size, double framesPerSecond) {
-        String title = String.format("%s %s, %.0f frames/s", NAME, size, framesPerSecond);
+    /** Sets the title on AWT's event thread. */
+    void setTitle(String title) {
         EventQueue.invokeLater(() -> frame.setTitle(title));
     }
 

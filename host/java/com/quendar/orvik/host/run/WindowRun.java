@@ -39,7 +39,7 @@ public final class WindowRun {
         Viewer viewer;
         try {
             NativeWindow.initX11Threads();
-            viewer = Viewer.open(options.size());
+            viewer = Viewer.open(options.size(), options.fullscreen());
         } catch (InvocationTargetException e) {
             return setupFailed(e.getCause());
         } catch (GraphicsException | UnsatisfiedLinkError | AWTError | HeadlessException e) {

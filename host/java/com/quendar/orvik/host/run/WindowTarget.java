@@ -8,19 +8,17 @@ import java.util.concurrent.locks.LockSupport;
 
 /** A window: the viewer's canvas drawn through EGL's X11 platform, on the render thread. */
 final class WindowTarget extends EglTarget {
-    private static final long TITLE_EVERY_NANOS = 500_000_000L;
     /** How long a window may take to show the size asked for before the run gives up. */
     private static final long RESIZE_TIMEOUT_NANOS = 5_000_000_000L;
     private static final long RESIZE_POLL_NANOS = 1_000_000L;
 
     private final Viewer viewer;
-    private long rateSince;
-    private int framesSince;
+    private final WindowTitle title;
 
     private WindowTarget(long session, Viewer viewer) {
         super(session);
         this.viewer = viewer;
-        this.rateSince = System.nanoTime();
+        this.title = new WindowTitle(System.nanoTime());
     }
 
     /** swapInterval 1 paces the frames by the display's refresh, 0 leaves pacing to the caller. */
@@ -86,10 +84,7 @@ final class WindowTarget extends EglTarget {
 
     @Override
     public void framePresented(Size size, long nowNanos) {
-        framesSince++;
-        if (nowNanos - rateSince < TITLE_EVERY_NANOS) return;
-        viewer.showRate(size, framesSince / ((nowNanos - rateSince) / 1e9));
-        rateSince = nowNanos;
-        framesSince = 0;
+        String text = title.framePresented(size, nowNanos);
+        if (text != null) viewer.setTitle(text);
     }
 }

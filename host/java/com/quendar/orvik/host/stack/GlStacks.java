@@ -62,6 +62,7 @@ public final class GlStacks {
         final List<GlStack.Need> needs = new ArrayList<>();
         List<String> server = List.of();
         final Map<String, String> serverEnv = new LinkedHashMap<>();
+        String noWayland;
 
         Builder(String name) {
             this.name = name;
@@ -69,7 +70,8 @@ public final class GlStacks {
 
         GlStack build() {
             if (renderer == null) throw new IllegalStateException("stack " + name + " has no renderer line");
-            return new GlStack(name, what, Map.copyOf(env), renderer, List.copyOf(needs), server, Map.copyOf(serverEnv));
+            return new GlStack(name, what, Map.copyOf(env), renderer, List.copyOf(needs), server, Map.copyOf(serverEnv),
+                    noWayland);
         }
     }
 
@@ -96,6 +98,7 @@ public final class GlStacks {
                     }
                     case "server" -> stack.server = List.of(value.split("\\s+"));
                     case "server-env" -> put(stack.serverEnv, value, line);
+                    case "no-wayland" -> stack.noWayland = value;
                     default -> throw new IllegalStateException("stacks.txt: unknown key in " + line);
                 }
             }

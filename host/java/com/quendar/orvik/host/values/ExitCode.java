@@ -16,7 +16,11 @@ public final class ExitCode {
      * --html, --junit or orvik report's page.
      */
     public static final int OUTPUT = 4;
-    /** --window: the window was destroyed by another client, or the X server went away. */
+    /**
+     * --window or --wayland: the window was destroyed by another client, the
+     * X server or the compositor went away, or the compositor stopped calling
+     * frames back.
+     */
     public static final int WINDOW_LOST = 5;
     /**
      * The GL died under the run: the vtest server went away, or the driver

@@ -10,11 +10,12 @@ import java.util.Set;
  * the target, a null lifecycle plays no events. command is the command
  * line, for the report. stack is the GL stack --gl named, null for the GL
  * the environment selects. reportAsked is false for a report the run writes
- * only to make --html or --junit of, and removes after.
+ * only to make --html or --junit of, and removes after. fullscreen asks a
+ * window's display server for the whole output.
  */
 public record RunOptions(Size size, int frames, Path out, int pngEvery, Set<Integer> pngFrames, boolean verify,
         String expectRenderer, Path report, boolean quiet, int fps, List<String> command, LifecycleScript lifecycle,
-        GlStack stack, boolean reportAsked) {
+        GlStack stack, boolean reportAsked, boolean fullscreen) {
     /** Whether frame n (from 1) is one of the frames to render. */
     public boolean wantsFrame(int frame) {
         return frames == 0 || frame <= frames;

@@ -48,7 +48,7 @@ class SummaryTest {
             int glErrors, int errorRecords, int wrong, String signal, int exit, String verdict, String reported,
             @TempDir Path dir) throws IOException {
         RunOptions options = new RunOptions(SIZE, 3, dir, 0, Set.of(), verify, null, dir.resolve("r.jsonl"), true, 0,
-                null, null, null, true);
+                null, null, null, true, false);
         Oracle oracle = verify ? new Oracle(SIZE.width(), SIZE.height(), new ConfigSizes(8, 8, 8, 8, 16, 0)) : null;
         List<Mismatch> mismatches = wrong == 0 ? List.of()
                 : List.of(new Mismatch(3, oracle.probes().get(0), Argb.grey(8), Argb.GREEN, "1"));
@@ -82,7 +82,7 @@ class SummaryTest {
     void moreThanOneProgramAfterALifecycleEventFailsTheRun(int programs, int exit, String verdict, @TempDir Path dir)
             throws IOException {
         RunOptions options = new RunOptions(SIZE, 3, dir, 0, Set.of(), true, null, dir.resolve("r.jsonl"), true, 0,
-                null, null, null, true);
+                null, null, null, true, false);
         Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), new ConfigSizes(8, 8, 8, 8, 16, 0));
         LifecycleTally tally = new LifecycleTally();
         tally.add(new LifecycleEvent(1, 2, LifecycleEvent.Kind.ROTATE, null), new GlObjects(1, 2), 1000, 1_000_000L);

@@ -1,0 +1,89 @@
+package com.quendar.orvik.host.run;
+
+import com.quendar.orvik.host.natives.NativeHost;
+import com.quendar.orvik.host.natives.NativeWayland;
+import com.quendar.orvik.host.values.Size;
+
+/**
+ * --wayland: an xdg-shell toplevel on the compositor WAYLAND_DISPLAY names,
+ * drawn through EGL's Wayland platform on the thread that opened it. The
+ * compositor's configure may give it another size, which the surface takes
+ * at once and init once it has settled; a close from the compositor stops
+ * the run after its frame.
+ */
+public final class WaylandTarget extends EglTarget {
+    private final WindowTitle title;
+    private final boolean fullscreen;
+
+    private WaylandTarget(long session, boolean fullscreen) {
+        super(session);
+        this.fullscreen = fullscreen;
+        this.title = new WindowTitle(System.nanoTime());
+    }
+
+    /** swapInterval 1 paces the frames by the compositor's frame callbacks, 0 leaves pacing to the caller. */
+    public static WaylandTarget open(Size size, boolean fullscreen, int swapInterval) {
+        return new WaylandTarget(NativeWayland.open(size.width(), size.height(), fullscreen, WindowTitle.of(size),
+                swapInterval), fullscreen);
+    }
+
+    /** The socket libwayland connects to: WAYLAND_DISPLAY, else its default. */
+    static String display() {
+        String name = System.getenv("WAYLAND_DISPLAY");
+        return name == null || name.isEmpty() ? "wayland-0" : name;
+    }
+
+    @Override
+    public String describe() {
+        return (fullscreen ? "fullscreen " : "") + "xdg-shell toplevel " + size() + " on " + display()
+                + " through EGL's Wayland platform";
+    }
+
+    @Override
+    public Size size() {
+        int[] size = NativeHost.surfaceSize(session);
+        return new Size(size[0], size[1]);
+    }
+
+    // xdg-shell has the client choose its size, unless the compositor has
+    // given it one (fullscreen, maximised): then the resize is refused.
+    @Override
+    public void resize(Size size) {
+        NativeWayland.resize(session, size.width(), size.height());
+    }
+
+    // A new wl_egl_window on the same wl_surface, at the window's size.
+    @Override
+    public void replaceSurface() {
+        NativeHost.replaceSurface(session, 0, 0);
+    }
+
+    @Override
+    public void restoreContext() {
+        NativeHost.restoreContext(session, 0, 0);
+    }
+
+    @Override
+    public boolean stopRequested() {
+        return (NativeWayland.poll(session) & NativeWayland.CLOSED) != 0;
+    }
+
+    @Override
+    public String lost(boolean confirm) {
+        int state = NativeWayland.poll(session);
+        if ((state & NativeWayland.CONNECTION_LOST) != 0) {
+            return "the connection to the compositor " + display() + " was lost";
+        }
+        if ((state & NativeWayland.FRAMES_STOPPED) != 0) {
+            return "the compositor " + display() + " sent no frame callback within "
+                    + NativeWayland.TIMEOUT_MILLIS / 1000 + " s (an output idle, off or gone)";
+        }
+        return null;
+    }
+
+    @Override
+    public void framePresented(Size size, long nowNanos) {
+        String text = title.framePresented(size, nowNanos);
+        if (text != null) NativeWayland.setTitle(session, text);
+    }
+}
