@@ -4,11 +4,12 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
+import static com.quendar.orvik.host.run.ScreenImages.assertTriangleCentredOnGrey;
 
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.oracle.Argb;
-import com.quendar.orvik.host.oracle.Triangle;
+import com.quendar.orvik.host.run.ScreenImages.Rect;
 import com.google.gson.JsonObject;
 import java.awt.image.BufferedImage;
 import java.io.BufferedReader;
@@ -22,7 +23,6 @@ import java.nio.file.StandardCopyOption;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
-import java.util.TreeSet;
 import java.util.concurrent.TimeUnit;
 import java.util.function.Predicate;
 import java.util.regex.Matcher;
@@ -59,8 +59,6 @@ class WindowRunTest {
     private Xvfb screen;
     private Host watched;
     private String watchedTopLevel;
-
-    record Rect(int x, int y, int width, int height) {}
 
     record Run(int exit, String stdout, String stderr) {
         String all() {
@@ -468,57 +466,4 @@ class WindowRunTest {
         return ImageIO.read(file.toFile());
     }
 
-    /**
-     * Green covers the screen where the library's triangle lands in the
-     * window, give or take its edge pixels, and nowhere else; the rest of the
-     * window is grey, of one level or two if the screen was read mid-frame.
-     */
-    private static void assertTriangleCentredOnGrey(BufferedImage screen, Rect window) {
-        Triangle triangle = new Triangle(window.width(), window.height());
-        int wrong = 0;
-        int greens = 0;
-        int[] box = {Integer.MAX_VALUE, Integer.MAX_VALUE, -1, -1};
-        int[] expectedBox = {Integer.MAX_VALUE, Integer.MAX_VALUE, -1, -1};
-        TreeSet<Integer> greys = new TreeSet<>();
-        for (int y = 0; y < screen.getHeight(); y++) {
-            for (int x = 0; x < screen.getWidth(); x++) {
-                int argb = screen.getRGB(x, y);
-                boolean green = argb == Argb.GREEN;
-                int wx = x - window.x();
-                int wy = y - window.y();
-                boolean inWindow = wx >= 0 && wy >= 0 && wx < window.width() && wy < window.height();
-                boolean covered = inWindow && triangle.coversPixel(wx, wy);
-                if (green) {
-                    greens++;
-                    extend(box, x, y);
-                }
-                if (covered) extend(expectedBox, x, y);
-                if (green != covered) wrong++;
-                if (inWindow && !green) {
-                    assertTrue(Argb.red(argb) == Argb.green(argb) && Argb.green(argb) == Argb.blue(argb),
-                            "expected grey or green, observed " + Argb.format(argb) + " at (" + x + ", " + y
-                                    + ") in the window at " + window);
-                    greys.add(Argb.red(argb));
-                }
-            }
-        }
-        String where = "the window at " + window + ": green bounds (x, y, x, y) " + List.of(box[0], box[1], box[2], box[3])
-                + ", the triangle's " + List.of(expectedBox[0], expectedBox[1], expectedBox[2], expectedBox[3]);
-        assertTrue(greens > 0, "no green on the screen; " + where);
-        for (int i = 0; i < 4; i++) {
-            assertTrue(Math.abs(box[i] - expectedBox[i]) <= 1, "the triangle is off: " + where);
-        }
-        // Edge pixels may go either way; a shifted or misshapen triangle gets many more wrong.
-        int edgePixels = (int) Math.ceil(window.width() / 2.0 + 2 * Math.hypot(window.width() / 4.0, window.height() / 2.0));
-        assertTrue(wrong <= edgePixels, wrong + " pixels differ from the triangle, more than its " + edgePixels
-                + " edge pixels; " + where);
-        assertTrue(greys.size() <= 2, "grey levels in the window: " + greys + "; " + where);
-    }
-
-    private static void extend(int[] box, int x, int y) {
-        box[0] = Math.min(box[0], x);
-        box[1] = Math.min(box[1], y);
-        box[2] = Math.max(box[2], x);
-        box[3] = Math.max(box[3], y);
-    }
 }

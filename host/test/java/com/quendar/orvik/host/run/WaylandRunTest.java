@@ -1,0 +1,212 @@
+package com.quendar.orvik.host.run;
+
+import static com.quendar.orvik.host.run.ScreenImages.assertTriangleCentredOnGrey;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assertions.fail;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
+
+import com.google.gson.JsonObject;
+import com.quendar.orvik.host.run.ScreenImages.Rect;
+import com.quendar.orvik.host.stack.GlStacks;
+import com.quendar.orvik.host.stack.StackRuns;
+import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.GlStack;
+import java.awt.image.BufferedImage;
+import java.io.File;
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
+import java.util.List;
+import java.util.Map;
+import java.util.concurrent.TimeUnit;
+import java.util.stream.Stream;
+import javax.imageio.ImageIO;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.MethodSource;
+
+/**
+ * --wayland on a headless weston: the CTest fixture's (XDG_RUNTIME_DIR and
+ * WAYLAND_DISPLAY name it; started with --debug, so weston-screenshooter may
+ * capture its output), and for a compositor that goes idle or away, one this
+ * test starts itself and stops by pid. Every host runs with -Xcheck:jni.
+ */
+class WaylandRunTest {
+    private static final long WAIT_SECONDS = 60;
+    /** The fixture's output, which a fullscreen window covers. */
+    private static final Rect OUTPUT = new Rect(0, 0, 640, 480);
+
+    @TempDir
+    Path dir;
+
+    static Stream<String> stacks() {
+        return GlStacks.names().stream();
+    }
+
+    // Every stack that is here either draws to the compositor, each frame
+    // verified, or is refused before any frame with the reason stacks.txt gives.
+    @ParameterizedTest
+    @MethodSource("stacks")
+    void eachStackPassesOrIsRefusedWithItsReason(String name) throws Exception {
+        GlStack stack = GlStacks.named(name).orElseThrow();
+        assumeTrue(StackRuns.unavailable(stack) == null, () -> name + " is not installed");
+        Path report = dir.resolve("run.jsonl");
+        HostProcess.Run run = HostProcess.run(dir, "--gl", name, "--wayland", "--verify", "--frames", "40", "--size",
+                "320x240", "--report", report.toString());
+        if (stack.noWayland() != null) {
+            assertEquals(ExitCode.SETUP, run.exit(), run.all());
+            assertEquals(List.of("orvik: --gl " + name + " --wayland: not possible: " + stack.noWayland()),
+                    run.stderr().lines().toList(), run.all());
+            return;
+        }
+        assertEquals(ExitCode.OK, run.exit(), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 40 frames matched the oracle"), run.all());
+        JsonObject setup = HostProcess.reportEvents(report).get(0);
+        assertTrue(setup.toString().contains("xdg-shell toplevel 320x240 on " + System.getenv("WAYLAND_DISPLAY")),
+                setup.toString());
+    }
+
+    // --fps leaves the pace to the host: no frame callback is waited for.
+    @Test
+    void fpsPacesWithoutFrameCallbacks() throws Exception {
+        HostProcess.Run run = HostProcess.run(dir, "--wayland", "--verify", "--frames", "60", "--fps", "1000",
+                "--size", "200x160", "--quiet");
+        assertEquals(ExitCode.OK, run.exit(), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 60 frames matched the oracle"), run.all());
+    }
+
+    @Test
+    void theStandardLifecyclePlaysWithEveryFrameVerified() throws Exception {
+        Path report = dir.resolve("lifecycle.jsonl");
+        HostProcess.Run run = HostProcess.run(dir, "--wayland", "--verify", "--lifecycle", "standard", "--size",
+                "240x320", "--quiet", "--report", report.toString());
+        assertEquals(ExitCode.OK, run.exit(), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS"), run.all());
+        assertEquals(10, HostProcess.reportEvents(report).stream().filter(HostProcess.event("lifecycle")).count(),
+                run.all());
+    }
+
+    // The compositor's own capture, not the host's readback: what a person sees.
+    @Test
+    void aFullscreenWindowShowsTheOraclesFrameOnTheWholeOutput() throws Exception {
+        Path report = dir.resolve("fullscreen.jsonl");
+        HostProcess host = new HostProcess(dir, Map.of(), List.of(), null, List.of("--wayland", "--fullscreen",
+                "--verify", "--report", report.toString()));
+        host.awaitFrame(report, 20);
+        BufferedImage screen = screenshot("wayland-fullscreen.png");
+        host.signal("INT");
+        HostProcess.Run run = host.finish();
+        assertEquals(ExitCode.INTERRUPTED, run.exit(), run.all());
+        assertTrue(run.stderr().contains("orvik: fullscreen xdg-shell toplevel " + OUTPUT.width() + "x"
+                + OUTPUT.height()), "init is given the output's size:\n" + run.all());
+        assertEquals(OUTPUT.width(), screen.getWidth());
+        assertEquals(OUTPUT.height(), screen.getHeight());
+        assertTriangleCentredOnGrey(screen, OUTPUT);
+    }
+
+    @Test
+    void withNoCompositorTheHostExitsThreeSayingWhere() throws Exception {
+        HostProcess.Run run = new HostProcess(dir, Map.of("WAYLAND_DISPLAY", "orvik-nobody"), List.of(), null,
+                List.of("--wayland", "--frames", "1")).finish();
+        assertEquals(ExitCode.SETUP, run.exit(), run.all());
+        assertEquals(List.of("orvik: wl_display_connect failed: no compositor at " + System.getenv("XDG_RUNTIME_DIR")
+                + "/orvik-nobody (No such file or directory)"), run.stderr().lines().toList(), run.all());
+    }
+
+    // Once weston idles, its output sleeps and calls no frame back.
+    @Test
+    void aCompositorThatStopsCallingFramesBackEndsTheRunSayingSo() throws Exception {
+        try (Weston weston = new Weston(dir, "orvik-idle", "--idle-time=1")) {
+            Path report = dir.resolve("idle.jsonl");
+            HostProcess.Run run = weston.host(report).finish();
+            assertEndedByLoss(run, report, "the compositor orvik-idle sent no frame callback within 5 s (an output"
+                    + " idle, off or gone)");
+        }
+    }
+
+    @Test
+    void aCompositorThatGoesAwayEndsTheRunSayingSo() throws Exception {
+        try (Weston weston = new Weston(dir, "orvik-gone", "--idle-time=0")) {
+            Path report = dir.resolve("gone.jsonl");
+            HostProcess host = weston.host(report);
+            host.awaitFrame(report, 10);
+            weston.process.destroyForcibly().waitFor();
+            assertEndedByLoss(host.finish(), report, "the connection to the compositor orvik-gone was lost");
+        }
+    }
+
+    // --quiet: the line saying why is all there is on stderr.
+    private static void assertEndedByLoss(HostProcess.Run run, Path report, String why) throws IOException {
+        assertEquals(ExitCode.WINDOW_LOST, run.exit(), run.all());
+        assertEquals(List.of("orvik: interrupted: " + why), run.stderr().lines().toList(), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: interrupted: " + why + " after "), run.all());
+        List<JsonObject> events = HostProcess.reportEvents(report);
+        assertEquals("interrupted", events.get(events.size() - 1).get("verdict").getAsString(), run.all());
+    }
+
+    // weston-screenshooter writes the output into its working folder, named for the time.
+    private BufferedImage screenshot(String name) throws Exception {
+        Path shots = Files.createTempDirectory(dir, "shot");
+        Process shooter = new ProcessBuilder("weston-screenshooter").directory(shots.toFile())
+                .redirectErrorStream(true).redirectOutput(dir.resolve("screenshooter.txt").toFile()).start();
+        assertTrue(shooter.waitFor(WAIT_SECONDS, TimeUnit.SECONDS) && shooter.exitValue() == 0,
+                "weston-screenshooter failed: " + Files.readString(dir.resolve("screenshooter.txt")));
+        Path shot;
+        try (Stream<Path> files = Files.list(shots)) {
+            shot = files.filter(f -> f.getFileName().toString().endsWith(".png")).findFirst()
+                    .orElseThrow(() -> new AssertionError("weston-screenshooter wrote no PNG"));
+        }
+        String keep = System.getenv("ORVIK_SCREENSHOTS");
+        if (keep != null) {
+            Files.createDirectories(Path.of(keep));
+            Files.copy(shot, Path.of(keep, name), StandardCopyOption.REPLACE_EXISTING);
+        }
+        return ImageIO.read(shot.toFile());
+    }
+
+    /** A headless weston of the test's own, in a runtime folder of its own, stopped by its pid. */
+    private static final class Weston implements AutoCloseable {
+        final Process process;
+        final Path runtime;
+        final String socket;
+
+        Weston(Path dir, String socket, String idle) throws Exception {
+            this.socket = socket;
+            runtime = Files.createTempDirectory(dir, "runtime"); // mode 700
+            File log = dir.resolve(socket + ".log").toFile();
+            ProcessBuilder builder = new ProcessBuilder("setsid", "weston", "--backend=headless-backend.so",
+                    "--use-pixman", idle, "--socket=" + socket, "--width=320", "--height=240")
+                    .redirectInput(ProcessBuilder.Redirect.from(new File("/dev/null"))).redirectErrorStream(true)
+                    .redirectOutput(log);
+            builder.environment().put("XDG_RUNTIME_DIR", runtime.toString());
+            process = builder.start();
+            Path path = runtime.resolve(socket);
+            for (long end = System.nanoTime() + TimeUnit.SECONDS.toNanos(WAIT_SECONDS); !Files.exists(path);) {
+                if (!process.isAlive() || System.nanoTime() > end) {
+                    fail("weston did not serve " + path + ":\n" + Files.readString(log.toPath()));
+                }
+                Thread.sleep(20);
+            }
+        }
+
+        HostProcess host(Path report) throws IOException {
+            return new HostProcess(report.getParent(), Map.of("XDG_RUNTIME_DIR", runtime.toString(),
+                    "WAYLAND_DISPLAY", socket), List.of(), null, List.of("--wayland", "--verify", "--size", "160x120",
+                    "--quiet", "--report", report.toString()));
+        }
+
+        @Override
+        public void close() {
+            process.destroy();
+            try {
+                if (!process.waitFor(10, TimeUnit.SECONDS)) process.destroyForcibly();
+            } catch (InterruptedException e) {
+                process.destroyForcibly();
+                Thread.currentThread().interrupt();
+            }
+        }
+    }
+}
