@@ -36,6 +36,8 @@ class ArgumentsTest {
         "--png 1,x | '--png'",
         "--window --png 0 | --png 0",
         "--window --frames 0 | --frames",
+        "--window --wayland | --window and --wayland",
+        "--fullscreen | --fullscreen needs --window or --wayland",
         "--fps 0 | --fps",
         "--fps fast | '--fps'",
         "--verify --size 10x10 | 10x10 is too small",
@@ -68,8 +70,8 @@ class ArgumentsTest {
         assertEquals(ExitCode.OK, run("--help"));
         String help = out.toString(StandardCharsets.UTF_8);
         for (String option : new String[] {"--size", "--frames", "--out", "--png-every", "--png", "--verify",
-            "--expect-renderer", "--report", "--quiet", "--window", "--fps", "--lifecycle", "--version", "Exit status", "\n  4  ",
-            "\n  5  ", "\n  130  ", "143", "Environment", "ORVIK_BUILD_DIR", "ORVIK_JAVA_OPTIONS", "DISPLAY",
+            "--expect-renderer", "--report", "--quiet", "--window", "--wayland", "--fullscreen", "--fps", "--lifecycle", "--version", "Exit status", "\n  4  ",
+            "\n  5  ", "\n  130  ", "143", "Environment", "ORVIK_BUILD_DIR", "ORVIK_JAVA_OPTIONS", "DISPLAY", "WAYLAND_DISPLAY",
             "GALLIUM_DRIVER", "MESA_SHADER_CACHE_DISABLE"}) {
             assertTrue(help.contains(option), "--help does not mention " + option + ":\n" + help);
         }
