@@ -92,7 +92,7 @@ def host_and_native(build, env, size, rounds, seconds):
     native = [f"{build}/bin/native_loop", "--size", size]
     frames = max(300, min(4000, int(fps_of(native + ["--frames", "60"], env) * seconds)))
     host = [f"{build}/bin/orvik", "--quiet", "--size", size, "--frames", str(frames)]
-    kinds = {"native": native + ["--frames", str(frames)], "host": host, "verify": host + ["--verify"]}
+    kinds = {"native": native + ["--frames", str(frames)], "host": host + ["--no-verify"], "verify": host}
     fps = {k: [] for k in kinds}
     order = list(kinds)
     for r in range(rounds):
@@ -110,7 +110,7 @@ def start_up(build, env, runs):
     with tempfile.TemporaryDirectory() as scratch:
         out = os.path.join(scratch, "hyperfine.json")
         subprocess.run(["hyperfine", "-N", "--warmup", "2", "--runs", str(runs), "--export-json", out,
-                        f"{build}/bin/orvik --frames 1 --quiet", f"{build}/bin/native_loop --frames 1"],
+                        f"{build}/bin/orvik --frames 1 --quiet --no-verify", f"{build}/bin/native_loop --frames 1"],
                        env=env, check=True, capture_output=True)
         with open(out) as f:
             results = json.load(f)["results"]
@@ -135,7 +135,7 @@ def lifecycle_cycles(build, env, cycles):
     """The host's pause/resume cycle at 64x64 with a fixed Java heap: its time (context and surface destroyed and
     made anew, init) and the resident memory's growth per cycle after the first tenth, as its summary gives them."""
     env = dict(env, ORVIK_JAVA_OPTIONS="-Xms64m -Xmx64m -XX:+AlwaysPreTouch")
-    result = subprocess.run([f"{build}/bin/orvik", "--quiet", "--size", "64x64", "--lifecycle", f"soak:{cycles}"],
+    result = subprocess.run([f"{build}/bin/orvik", "--quiet", "--no-verify", "--size", "64x64", "--lifecycle", f"soak:{cycles}"],
                             env=env, capture_output=True, text=True)
     match = re.search(r"pause/resume: [0-9]+ cycles, ([0-9.]+) ms each; resident memory ([-+][0-9.]+) kB per cycle",
                       result.stdout)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main command: installs what running needs if it is missing, builds, and
-# runs the Java host headless with --verify over the default 202 frames (two
+# runs the Java host headless, checking each of the default 202 frames (two
 # grey cycles), writing a few frames as PNGs and a report into out/
 # (ORVIK_OUT names another folder). Further arguments go to the host:
 # scripts/run.sh --help. The summary and verdict are the only output on
@@ -16,4 +16,4 @@ cmake --preset default --log-level=WARNING "${configure[@]}" >&2
 cmake --build --preset default -j "$(nproc)" >&2
 out=${ORVIK_OUT:-out}
 echo "run.sh: running the host (headless unless --window); every 50th frame goes to $out/ as a PNG" >&2
-exec ./orvik --verify --out "$out" --png-every 50 --report "$out/report.jsonl" "$@"
+exec ./orvik --out "$out" --png-every 50 --report "$out/report.jsonl" "$@"

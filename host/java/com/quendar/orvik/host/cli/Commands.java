@@ -1,10 +1,15 @@
 package com.quendar.orvik.host.cli;
 
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.Callable;
+import java.util.stream.Collectors;
+import com.quendar.orvik.host.stack.GlStacks;
+import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Size;
 import picocli.CommandLine;
+import picocli.CommandLine.ParameterException;
 import picocli.CommandLine.TypeConversionException;
 import picocli.CommandLine.Model.CommandSpec;
 import picocli.CommandLine.Model.OptionSpec;
@@ -18,82 +23,121 @@ import picocli.CommandLine.Model.PositionalParamSpec;
 final class Commands {
     private Commands() {}
 
-    /** orvik, which calls run once its options are parsed; report is its subcommand. */
-    static CommandSpec orvik(Callable<Integer> run, CommandSpec report) {
+    static final String SIZE = "--size";
+    static final String FRAMES = "--frames";
+    static final String WINDOW = "--window";
+    static final String WAYLAND = "--wayland";
+    static final String FULLSCREEN = "--fullscreen";
+    static final String FPS = "--fps";
+    static final String OUT = "--out";
+    static final String PNG_EVERY = "--png-every";
+    static final String PNG = "--png";
+    static final String VERIFY = "--verify";
+    static final String NO_VERIFY = "--no-verify";
+    static final String EXPECT_RENDERER = "--expect-renderer";
+    static final String REPORT = "--report";
+    static final String HTML = "--html";
+    static final String JUNIT = "--junit";
+    static final String LIFECYCLE = "--lifecycle";
+    static final String QUIET = "--quiet";
+    static final String GL = "--gl";
+
+    /** --gl's words beside the stacks' names. */
+    static final String GL_LIST = "list";
+    static final String GL_ALL = "all";
+    static final String GL_AVAILABLE = "available";
+
+    /**
+     * orvik, which calls run once its options are parsed; report is its
+     * subcommand. sourceTree: run from a build of the source tree, whose own
+     * variables the help then names.
+     */
+    static CommandSpec orvik(Callable<Integer> run, CommandSpec report, boolean sourceTree) {
         CommandSpec command = CommandSpec.wrapWithoutInspection(run).name("orvik").versionProvider(Main::version);
+        List<String[]> status = List.of(
+                entry("0", "all good"),
+                entry("1", "a frame failed verification, the log received GL errors or an error record (a shader"
+                        + " that does not compile, a program that does not link), --expect-renderer failed, or"
+                        + " --lifecycle left more than one program in a context"),
+                entry("2", "usage error, a --size this GL cannot draw, or an --out or --report that cannot be made"),
+                entry("3", "EGL or GL could not be set up, a library could not be loaded, or a stack --gl names (or"
+                        + " one of --gl all) is not installed"),
+                entry("4", "an output could not be written: a PNG, the report, the standard output, --html or"
+                        + " --junit (the message names it and the system's reason)"),
+                entry("5", "--window or --wayland: the window was destroyed by another client, the X server or the"
+                        + " compositor went away, or the compositor sent no frame callback for 5 s (an output idle or"
+                        + " off)"),
+                entry("6", "the GL died under the run: its vtest server went away, or the driver aborted or crashed"
+                        + " in a frame (the report ends with verdict crash)"),
+                entry("130", "SIGINT (Ctrl+C) stopped the run after its frame; 143 SIGTERM did"));
+        List<String[]> environment = new ArrayList<>();
+        if (sourceTree) environment.add(entry("ORVIK_BUILD_DIR", "the build ./orvik runs (default: build/default"
+                + " beside it)"));
+        environment.addAll(List.of(
+                entry("ORVIK_JAVA_OPTIONS", "JVM options, after the launcher's own (-Xcheck:jni, -Xmx64m; a"
+                        + " -Djava.library.path here is the one used)"),
+                entry("DISPLAY", "the X display --window opens its window on"),
+                entry("WAYLAND_DISPLAY, XDG_RUNTIME_DIR", "the compositor --wayland opens its window on (default:"
+                        + " wayland-0) and the folder its socket is in"),
+                entry("TERM", "dumb: no progress line redrawn in place on a terminal"),
+                entry("GALLIUM_DRIVER", "Mesa's driver: llvmpipe (its default here) or softpipe"),
+                entry("LIBGL_ALWAYS_SOFTWARE, LIBGL_DRIVERS_PATH, __EGL_VENDOR_LIBRARY_FILENAMES", "which GL and"
+                        + " EGL driver Mesa and glvnd load"),
+                entry("MESA_SHADER_CACHE_DISABLE=true, MESA_SHADER_DUMP_PATH, MESA_SHADER_READ_PATH", "Mesa's"
+                        + " shader cache, and shaders written out or replaced"),
+                entry("MESA_DEBUG, EGL_LOG_LEVEL", "Mesa's and EGL's diagnostics")));
         command.usageMessage().sortOptions(false).autoWidth(true)
                 .description("Runs liborvikjni.so in this JVM the way the platform does: an EGL context current on one"
                         + " thread, init(width, height) once (again when a window's new size has settled), then"
-                        + " step() once per frame. Prints the platform log as it arrives and progress on stderr, and a"
-                        + " summary with the verdict on stdout. Headless unless --window or --wayland.", "")
-                .footerHeading("%nExit status:%n")
-                .footer("  0    all good",
-                        "  1    a frame failed --verify, the log received GL errors or an error record",
-                        "       (a shader that does not compile, a program that does not link),",
-                        "       --expect-renderer failed, or --lifecycle left more than one program in",
-                        "       a context",
-                        "  2    usage error, a --size this GL cannot draw, or an --out or --report that",
-                        "       cannot be made",
-                        "  3    EGL or GL could not be set up, or a library could not be loaded",
-                        "  4    an output could not be written: a PNG, the report, the standard output,",
-                        "       --html or --junit (the message names it and the system's reason)",
-                        "  5    --window or --wayland: the window was destroyed by another client, the",
-                        "       X server or the compositor went away, or the compositor sent no frame",
-                        "       callback for 5 s (an output idle or off)",
-                        "  130  SIGINT (Ctrl+C) stopped the run after its frame; 143 SIGTERM did",
-                        "",
-                        "Environment:",
-                        "  ORVIK_BUILD_DIR      the build ./orvik runs (default: build/default beside it)",
-                        "  ORVIK_JAVA_OPTIONS   JVM options, after the launcher's own (-Xcheck:jni,",
-                        "                       -Xmx64m; a -Djava.library.path here is the one used)",
-                        "  DISPLAY              the X display --window opens its window on",
-                        "  WAYLAND_DISPLAY, XDG_RUNTIME_DIR",
-                        "                       the compositor --wayland opens its window on (default:",
-                        "                       wayland-0) and the folder its socket is in",
-                        "  TERM                 dumb: no progress line redrawn in place on a terminal",
-                        "  GALLIUM_DRIVER       Mesa's driver: llvmpipe (its default here) or softpipe",
-                        "  LIBGL_ALWAYS_SOFTWARE, LIBGL_DRIVERS_PATH, __EGL_VENDOR_LIBRARY_FILENAMES",
-                        "                       which GL and EGL driver Mesa and glvnd load",
-                        "  MESA_SHADER_CACHE_DISABLE=true, MESA_SHADER_DUMP_PATH, MESA_SHADER_READ_PATH,",
-                        "  MESA_DEBUG, EGL_LOG_LEVEL",
-                        "                       Mesa's shader cache, shaders written out or replaced,",
-                        "                       and its diagnostics; the host passes every variable on",
-                        "                       to the GL unchanged");
+                        + " step() once per frame, each frame checked against the expected picture. Prints the"
+                        + " platform log as it arrives and progress on stderr, and a summary with the verdict on"
+                        + " stdout. Headless unless --window or --wayland.", "")
+                .footerHeading("%nExit status:%n");
+        int width = command.usageMessage().width();
+        List<String> footer = new ArrayList<>(table(status, 7, width));
+        footer.addAll(List.of("", "Environment (the host passes every variable on to the GL unchanged):"));
+        footer.addAll(table(environment, 23, width));
+        command.usageMessage().footer(footer.toArray(String[]::new));
         command.addOption(flag("-h", "--help").usageHelp(true).description("Show this help and exit.").build());
         command.addOption(flag("-V", "--version").versionHelp(true).description("Print the version and exit.").build());
-        command.addOption(valued("--size", "WxH", Size.class).converters(Commands::size).defaultValue("480x800")
+        command.addOption(valued(SIZE, "WxH", Size.class).converters(Commands::size).defaultValue("480x800")
                 .description("Surface size in pixels (default: ${DEFAULT-VALUE}).").build());
-        command.addOption(valued("--frames", "N", Integer.class).description("Frames to render (default: 202, two full"
-                + " grey cycles; with --window or --wayland, until it is closed).").build());
-        command.addOption(flag("--window").description("Show the frames in a window on the X display DISPLAY names; the"
+        command.addOption(valued(FRAMES, "N", Integer.class).description("Frames to render (default: "
+                + RunOptions.DEFAULT_FRAMES + ", two full grey cycles; with --window or --wayland, until it is closed).")
+                .build());
+        command.addOption(flag(WINDOW).description("Show the frames in a window on the X display DISPLAY names; the"
                 + " window can be resized, and closing it ends the run.").build());
-        command.addOption(flag("--wayland").description("Show the frames in an xdg-shell window on the Wayland"
+        command.addOption(flag(WAYLAND).description("Show the frames in an xdg-shell window on the Wayland"
                 + " compositor WAYLAND_DISPLAY names; the compositor may resize it, and closing it ends the run.")
                 .build());
-        command.addOption(flag("--fullscreen").description("With --window or --wayland: ask for the whole screen;"
+        command.addOption(flag(FULLSCREEN).description("With --window or --wayland: ask for the whole screen;"
                 + " init is called with the size it gives.").build());
-        command.addOption(valued("--fps", "N", Integer.class).description("At most N frames a second (default: as fast"
+        command.addOption(valued(FPS, "N", Integer.class).description("At most N frames a second (default: as fast"
                 + " as the surface takes them; a window's, one per refresh of the display, on Wayland one per frame"
                 + " callback).").build());
-        command.addOption(valued("--out", "DIR", Path.class).defaultValue("out").description("Folder for PNGs, and for"
-                + " the images of a frame --verify rejects (default: ${DEFAULT-VALUE}).").build());
-        command.addOption(valued("--png-every", "K", Integer.class)
+        command.addOption(valued(OUT, "DIR", Path.class).defaultValue("out").description("Folder for PNGs, and for"
+                + " the images of a frame verification rejects (default: ${DEFAULT-VALUE}).").build());
+        command.addOption(valued(PNG_EVERY, "K", Integer.class)
                 .description("Write every K-th frame as DIR/frame-NNNN.png.").build());
-        command.addOption(valued("--png", "N", List.class).auxiliaryTypes(Integer.class).splitRegex(",")
+        command.addOption(valued(PNG, "N", List.class).auxiliaryTypes(Integer.class).splitRegex(",")
                 .description("Write the frames listed as PNGs, e.g. 1,50,101 (frames count from 1).").build());
-        command.addOption(flag("--verify").description("Check every frame against the expected grey and triangle; on a"
-                + " mismatch write observed, expected and difference PNGs and exit 1.").build());
-        command.addOption(valued("--expect-renderer", "TEXT", String.class)
+        command.addOption(flag(NO_VERIFY).description("Draw the frames without checking them; the verdict is then"
+                + " unchecked.").build());
+        command.addOption(flag(VERIFY).description("Check every frame against the expected grey and triangle (the"
+                + " default); on a mismatch write observed, expected and difference PNGs and exit 1.").build());
+        command.addOption(valued(EXPECT_RENDERER, "TEXT", String.class)
                 .description("Exit 1 before the first frame unless GL_RENDERER contains TEXT (e.g. llvmpipe).").build());
-        command.addOption(valued("--report", "FILE", Path.class).description("Write a JSON-lines report: GL strings, EGL"
+        command.addOption(valued(REPORT, "FILE", Path.class).description("Write a JSON-lines report: GL strings, EGL"
                 + " config, every log record and GL error, each frame's time and verdict, the summary.").build());
-        command.addOption(valued("--html", "FILE", Path.class).description("Write a self-contained HTML page of the run:"
+        command.addOption(valued(HTML, "FILE", Path.class).description("Write a self-contained HTML page of the run:"
                 + " verdict, GL strings, frame-time plots, platform log, the PNGs (orvik report makes one later).")
                 .build());
-        command.addOption(valued("--junit", "FILE", Path.class).description("Write JUnit XML of the run for CI: a test"
+        command.addOption(valued(JUNIT, "FILE", Path.class).description("Write JUnit XML of the run for CI: a test"
                 + " suite with set-up, the verdict, frames verified (a case per rejected frame) and GL errors.")
                 .build());
-        command.addOption(valued("--lifecycle", "SCRIPT", String.class).description("Play the platform's lifecycle:"
+        command.addOption(valued(LIFECYCLE, "SCRIPT", String.class)
+                .completionCandidates(List.of("standard", "soak:", "storm:"))
+                .description("Play the platform's lifecycle:"
                 + " events before the frames they name, e.g. 50:rotate,100:pause,120:resume,150:resize=320x240,"
                 + "170:surface. rotate swaps the surface's width and height, resize=WxH gives it that size, surface"
                 + " makes it anew, pause destroys the context and surface (no frame is drawn until resume), resume"
@@ -101,14 +145,56 @@ final class Commands {
                 + " frames), soak:N (N pause/resume cycles, a frame between), storm:N (N resizes, one a frame)."
                 + " After each event the programs and shaders alive and the resident memory go into the summary and"
                 + " the report.").build());
-        command.addOption(flag("--quiet").description("No log lines but error records, and no progress; failures and the"
+        command.addOption(flag(QUIET).description("No log lines but error records, and no progress; failures and the"
                 + " summary only.").build());
-        command.addOption(valued("--gl", "NAME", String.class).description("Run on the GL stack NAME: llvmpipe,"
-                + " softpipe, zink, virgl (with a vtest server of its own when none serves /tmp/.virgl_test),"
-                + " swiftshader; list: which are here; all: the run on each in turn, then a table comparing them."
-                + " Each runs in a process of its own. Without --gl, the GL the environment selects.").build());
+        List<String> glWords = new ArrayList<>(GlStacks.names());
+        glWords.addAll(List.of(GL_LIST, GL_AVAILABLE, GL_ALL));
+        command.addOption(valued(GL, "NAME", String.class).completionCandidates(glWords).description("Run on the GL"
+                + " stack NAME: " + String.join(", ", GlStacks.names()) + " (virgl with a vtest server of its own"
+                + " when none serves it); list: which are here and what each needs; all: the run on each in turn,"
+                + " then a table comparing them (exit 3 if one is not installed); available: the same on those"
+                + " installed. Each runs in a process of its own. Without --gl, the GL the environment selects.")
+                .build());
         command.addSubcommand("report", report);
         return command;
+    }
+
+    /** The options as given, once parsed. */
+    static RunOptions.Asked asked(CommandLine command) {
+        if (given(command, WINDOW) && given(command, WAYLAND)) {
+            throw new ParameterException(command, "--window and --wayland each open a window: give one");
+        }
+        RunOptions.Surface surface = given(command, WINDOW) ? RunOptions.Surface.X11_WINDOW
+                : given(command, WAYLAND) ? RunOptions.Surface.WAYLAND : RunOptions.Surface.HEADLESS;
+        return new RunOptions.Asked(value(command, SIZE), value(command, FRAMES), surface, given(command, FULLSCREEN),
+                value(command, FPS), value(command, OUT), value(command, PNG_EVERY), value(command, PNG),
+                !given(command, NO_VERIFY), value(command, EXPECT_RENDERER), value(command, REPORT),
+                value(command, HTML), value(command, JUNIT), value(command, LIFECYCLE), given(command, QUIET),
+                value(command, GL));
+    }
+
+    /** The command line that asks for these options, as another run of the host takes it. */
+    static List<String> arguments(RunOptions.Asked asked) {
+        List<String> args = new ArrayList<>(List.of(SIZE, asked.size().toString()));
+        if (asked.frames() != null) args.addAll(List.of(FRAMES, asked.frames().toString()));
+        if (asked.surface() == RunOptions.Surface.X11_WINDOW) args.add(WINDOW);
+        if (asked.surface() == RunOptions.Surface.WAYLAND) args.add(WAYLAND);
+        if (asked.fullscreen()) args.add(FULLSCREEN);
+        if (asked.fps() != null) args.addAll(List.of(FPS, asked.fps().toString()));
+        args.addAll(List.of(OUT, asked.out().toString()));
+        if (asked.pngEvery() != null) args.addAll(List.of(PNG_EVERY, asked.pngEvery().toString()));
+        if (!asked.png().isEmpty()) {
+            args.addAll(List.of(PNG, asked.png().stream().map(String::valueOf).collect(Collectors.joining(","))));
+        }
+        if (!asked.verify()) args.add(NO_VERIFY);
+        if (asked.expectRenderer() != null) args.addAll(List.of(EXPECT_RENDERER, asked.expectRenderer()));
+        if (asked.report() != null) args.addAll(List.of(REPORT, asked.report().toString()));
+        if (asked.html() != null) args.addAll(List.of(HTML, asked.html().toString()));
+        if (asked.junit() != null) args.addAll(List.of(JUNIT, asked.junit().toString()));
+        if (asked.lifecycle() != null) args.addAll(List.of(LIFECYCLE, asked.lifecycle()));
+        if (asked.quiet()) args.add(QUIET);
+        if (asked.gl() != null) args.addAll(List.of(GL, asked.gl()));
+        return args;
     }
 
     /** orvik report, which calls run once its options are parsed. */
@@ -127,8 +213,37 @@ final class Commands {
                 .type(List.class).auxiliaryTypes(Path.class).description("JSON-lines reports of runs (--report FILE); the first is the"
                         + " one the others are compared with.").build());
         command.addOption(valued("-o", "--html", "FILE", Path.class).description("Write the HTML page here.").build());
-        command.addOption(valued("--junit", "FILE", Path.class).description("Write JUnit XML here.").build());
+        command.addOption(valued(JUNIT, "FILE", Path.class).description("Write JUnit XML here.").build());
         return command;
+    }
+
+    private static String[] entry(String term, String text) {
+        return new String[] {term, text};
+    }
+
+    // Terms and their texts as picocli lays out the options: the text wrapped
+    // at width in a column of its own, beside its term or under a long one.
+    private static List<String> table(List<String[]> entries, int column, int width) {
+        List<String> lines = new ArrayList<>();
+        String indent = " ".repeat(column);
+        for (String[] e : entries) {
+            String line = "  " + e[0];
+            if (line.length() + 2 > column) {
+                lines.add(line);
+                line = indent;
+            } else {
+                line += " ".repeat(column - line.length());
+            }
+            for (String word : e[1].split(" ")) {
+                if (line.length() > column && line.length() + 1 + word.length() > width) {
+                    lines.add(line);
+                    line = indent;
+                }
+                line += (line.length() > column ? " " : "") + word;
+            }
+            lines.add(line);
+        }
+        return lines;
     }
 
     private static Size size(String text) {

@@ -66,6 +66,16 @@ public record Probe(String name, int x, int y, boolean inTriangle) {
         return probes;
     }
 
+    /** Why a frame of this size cannot be probed, or null when it can. */
+    public static String sizeProblem(int width, int height) {
+        try {
+            forFrame(width, height);
+            return null;
+        } catch (IllegalArgumentException e) {
+            return e.getMessage();
+        }
+    }
+
     // From x on, step by step, the first pixel of the row whose centre is at
     // least LEAST_MARGIN inside the edge, or outside it; off the frame if none is.
     private static int nearest(Triangle t, int edge, int row, int x, int step, boolean inside, int width) {

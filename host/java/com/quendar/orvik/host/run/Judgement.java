@@ -36,7 +36,7 @@ record Judgement(Verdict verdict, int exitCode, String reason) {
             return new Judgement(Verdict.INTERRUPTED, result.stop().exitCode(), result.stop().why() + " after "
                     + result.frames() + " frames" + (oracle == null ? "" : "; " + checked) + unchecked(result));
         }
-        if (oracle == null) return new Judgement(Verdict.UNCHECKED, ExitCode.OK, "not verified (--verify checks every frame)");
+        if (oracle == null) return new Judgement(Verdict.UNCHECKED, ExitCode.OK, "not verified (--no-verify)");
         return new Judgement(Verdict.PASS, ExitCode.OK, "PASS, " + checked + unchecked(result));
     }
 

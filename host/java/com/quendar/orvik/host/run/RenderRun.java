@@ -8,7 +8,7 @@ import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.natives.SizeLimitException;
 import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.output.OutputFolders;
-import com.quendar.orvik.host.output.PngWriter;
+import com.quendar.orvik.host.output.AtomicFile;
 import com.quendar.orvik.host.output.Report;
 import com.quendar.orvik.host.output.WriteFailedException;
 import com.quendar.orvik.host.values.ExitCode;
@@ -75,7 +75,7 @@ public final class RenderRun {
         Report report;
         try {
             if (options.wantsAnyPng()) {
-                folders.make(options.out(), PngWriter.temporaryName(options.frameName(options.frames())
+                folders.make(options.out(), AtomicFile.temporaryName(options.frameName(options.frames())
                         + "-difference.png"));
             }
             making = "--report " + options.report();

@@ -4,6 +4,7 @@ import com.quendar.orvik.host.report.ReportFiles;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.GlStack;
+import com.quendar.orvik.host.values.RunOptions;
 import java.io.IOException;
 import java.io.PrintStream;
 import java.nio.file.Files;
@@ -12,32 +13,90 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
 import java.util.Objects;
-import java.util.Set;
+import java.util.function.Function;
+import java.util.function.IntSupplier;
 import java.util.concurrent.TimeUnit;
 
 /**
  * --gl: the host run again in a process of its own with a stack's
  * environment, since a process takes its GL from the environment when EGL
  * is first initialised and a JVM cannot portably change its own. hostCommand
- * runs this host (bin/orvik); the run on the stack is the same command line.
+ * runs this host (bin/orvik); arguments gives the command line that asks
+ * another run for the same options.
  */
 public final class StackRuns {
     /** The variable a run on a stack is told its stack by, beside the stack's own. */
     public static final String STACK_VARIABLE = "ORVIK_GL_STACK";
-    private static final Set<String> FILE_OPTIONS = Set.of("--report", "--html", "--junit");
+    /** --gl all: every stack, and a stack not installed is a set-up error. */
+    public static final String ALL = "all";
+    /** --gl available: every stack that is installed. */
+    public static final String AVAILABLE = "available";
 
     private final List<String> hostCommand;
+    private final Function<RunOptions.Asked, List<String>> arguments;
+    private final Hints hints;
     private final PrintStream out;
     private final PrintStream err;
 
-    public StackRuns(List<String> hostCommand, PrintStream out, PrintStream err) {
+    public StackRuns(List<String> hostCommand, Function<RunOptions.Asked, List<String>> arguments, Hints hints,
+            PrintStream out, PrintStream err) {
         this.hostCommand = hostCommand;
+        this.arguments = arguments;
+        this.hints = hints;
         this.out = out;
         this.err = err;
     }
 
+    /**
+     * The run the options ask for: here, on the GL the environment selects,
+     * when --gl names none or names the stack this process runs on already;
+     * else in a process of its own on each stack named.
+     */
+    public int route(RunOptions options, IntSupplier here) {
+        String gl = options.asked().gl();
+        if (gl == null) return here.getAsInt();
+        GlStack stack = options.stack();
+        if (stack != null) {
+            String why = unavailable(stack);
+            if (why != null) {
+                err.println("orvik: --gl " + stack.name() + ": not available: " + why);
+                return ExitCode.SETUP;
+            }
+            if (options.surface() == RunOptions.Surface.WAYLAND && stack.noWayland() != null) {
+                err.println("orvik: --gl " + stack.name() + " --wayland: not possible: " + stack.noWayland());
+                return ExitCode.SETUP;
+            }
+            if (selected(stack)) return onThisStack(stack, here);
+        }
+        if (hostCommand.isEmpty()) {
+            err.println("orvik: --gl runs the host again with the stack's environment: start it with bin/orvik");
+            return ExitCode.SETUP;
+        }
+        try {
+            return stack != null ? start(stack, arguments.apply(options.asked()))
+                    : runAll(options.asked(), gl.equals(ALL));
+        } catch (IOException e) {
+            err.println("orvik: --gl: cannot run the host again: " + e.getMessage());
+            return ExitCode.SETUP;
+        }
+    }
+
+    // virgl's client aborts the process when no server answers: there is one before EGL starts.
+    private int onThisStack(GlStack stack, IntSupplier here) {
+        if (!stack.hasServer() || VtestServer.served()) return here.getAsInt();
+        try (VtestServer server = VtestServer.start(stack)) {
+            err.println("orvik: --gl " + stack.name() + ": vtest server pid " + server.pid() + " serves "
+                    + VtestServer.SOCKET + " for this run");
+            return here.getAsInt();
+        } catch (IOException e) {
+            err.println("orvik: --gl " + stack.name() + ": no vtest server serves " + VtestServer.SOCKET
+                    + ", and none could be started: " + e.getMessage());
+            return ExitCode.SETUP;
+        }
+    }
+
     /** Why the stack cannot run here, or null when it can. */
-    public static String unavailable(GlStack stack) {
+    private String unavailable(GlStack stack) {
         List<String> missing = stack.missingPackages();
         // A server someone else runs serves virgl's clients as well as one of ours would.
         if (stack.hasServer() && VtestServer.served()) {
@@ -45,12 +104,12 @@ public final class StackRuns {
             stack.needs().stream().filter(n -> n.file().equals(program)).forEach(n -> missing.remove(n.pkg()));
         }
         if (missing.isEmpty()) return null;
-        return String.join(", ", missing) + (missing.size() == 1 ? " is" : " are")
-                + " not installed (scripts/setup.sh installs " + (missing.size() == 1 ? "it)" : "them)");
+        return String.join(", ", missing) + (missing.size() == 1 ? " is" : " are") + " not installed ("
+                + hints.install(missing) + ")";
     }
 
     /** Whether this process runs on the stack already: its environment holds the stack's. */
-    public static boolean selected(GlStack stack) {
+    private static boolean selected(GlStack stack) {
         Map<String, String> env = System.getenv();
         return stack.name().equals(env.get(STACK_VARIABLE)) && stack.selectedBy(env);
     }
@@ -69,117 +128,66 @@ public final class StackRuns {
         return 0;
     }
 
-    /** --gl NAME: the run again with the stack's environment; its exit status. */
-    public int runOn(GlStack stack, List<String> args) throws IOException {
-        return start(stack, args);
-    }
-
     /**
-     * --gl all: the run on every stack that can run here, one after another,
-     * then the comparison page and the comparison table on stdout. 0 only
-     * when every run passed and the page and the XML were written.
+     * --gl all and --gl available: the run on every stack that can run here,
+     * one after another, then the comparison page and the comparison table on
+     * stdout. 0 only when every run passed and the page and the XML were
+     * written; with all, a stack that is not installed is a set-up error.
      */
-    public int runAll(List<String> args) throws IOException {
+    private int runAll(RunOptions.Asked asked, boolean all) throws IOException {
         List<Row> rows = new ArrayList<>();
+        List<String> missing = new ArrayList<>();
         for (GlStack stack : GlStacks.all()) {
             String why = unavailable(stack);
             if (why != null) {
-                err.println("orvik: --gl all: " + stack.name() + " not available: " + why);
+                err.println("orvik: --gl " + asked.gl() + ": " + stack.name() + " not available: " + why);
                 rows.add(new Row(stack.name(), null, null, "not available"));
+                missing.add(stack.name());
                 continue;
             }
-            err.println("orvik: --gl all: " + stack.name() + " (" + stack.what() + ")");
-            List<String> stackArgs = argsFor(stack, args);
-            int exit = start(stack, stackArgs);
-            rows.add(new Row(stack.name(), readReport(stackArgs), exit, null));
+            err.println("orvik: --gl " + asked.gl() + ": " + stack.name() + " (" + stack.what() + ")");
+            RunOptions.Asked onStack = asked.onStack(stack.name());
+            int exit = start(stack, arguments.apply(onStack));
+            rows.add(new Row(stack.name(), readReport(onStack.report()), exit, null));
         }
-        boolean written = comparisonPage(rows, args);
+        boolean written = comparisonPage(rows, asked);
         new Comparison(rows).print(out);
         boolean allPassed = rows.stream().allMatch(r -> r.absent() != null || r.exit() == 0);
-        return !allPassed ? ExitCode.FAILED : written ? ExitCode.OK : ExitCode.OUTPUT;
+        if (!allPassed) return ExitCode.FAILED;
+        if (all && !missing.isEmpty()) {
+            err.println("orvik: --gl all: " + String.join(", ", missing) + " not run: not installed (--gl "
+                    + AVAILABLE + " runs those that are)");
+            return ExitCode.SETUP;
+        }
+        return written ? ExitCode.OK : ExitCode.OUTPUT;
     }
 
     // The stacks side by side: at --html FILE, else beside the stacks' folders
     // as DIR/compare.html; with --junit FILE, a test suite per stack there.
     // Each stack's own page and XML are FILE.STACK.EXT.
-    private boolean comparisonPage(List<Row> rows, List<String> args) {
+    private boolean comparisonPage(List<Row> rows, RunOptions.Asked asked) {
         List<RunReport> reports = rows.stream().map(Row::report).filter(Objects::nonNull).toList();
         if (reports.isEmpty()) return true;
-        String html = value(args, "--html");
-        String junit = value(args, "--junit");
-        String folder = value(args, "--out");
-        Path page = html != null ? Path.of(html) : Path.of(folder != null ? folder : "out", "compare.html");
+        Path page = asked.html() != null ? asked.html() : asked.out().resolve("compare.html");
         try {
             ReportFiles.writeHtml(reports, page);
-            out.println("orvik: --gl all: the stacks side by side in " + page.toAbsolutePath().normalize());
-            if (junit != null) {
-                ReportFiles.writeJunit(reports, Path.of(junit));
-                out.println("orvik: --gl all: JUnit XML, a test suite per stack, in "
-                        + Path.of(junit).toAbsolutePath().normalize());
+            out.println("orvik: --gl " + asked.gl() + ": the stacks side by side in " + page.toAbsolutePath().normalize());
+            if (asked.junit() != null) {
+                ReportFiles.writeJunit(reports, asked.junit());
+                out.println("orvik: --gl " + asked.gl() + ": JUnit XML, a test suite per stack, in "
+                        + asked.junit().toAbsolutePath().normalize());
             }
             return true;
         } catch (IOException e) {
-            err.println("orvik: --gl all: cannot write " + ReportFiles.describe(e));
+            err.println("orvik: --gl " + asked.gl() + ": cannot write " + ReportFiles.describe(e));
             return false;
         }
-    }
-
-    // The value given to an option, as --name VALUE or --name=VALUE; null when not given.
-    private static String value(List<String> args, String name) {
-        for (int i = 0; i < args.size(); i++) {
-            if (args.get(i).startsWith(name + "=")) return args.get(i).substring(name.length() + 1);
-            if (args.get(i).equals(name) && i + 1 < args.size()) return args.get(i + 1);
-        }
-        return null;
     }
 
     /** A stack's line in the table: its run's report and exit status, or why it did not run. */
     record Row(String stack, RunReport report, Integer exit, String absent) {}
 
-    // The same options, on one stack, with its outputs apart from the other stacks':
-    // --out DIR/STACK, FILE.STACK.EXT for the files; the table is read from
-    // each run's report, DIR/STACK/report.jsonl unless one was asked for.
-    static List<String> argsFor(GlStack stack, List<String> args) {
-        List<String> result = new ArrayList<>();
-        boolean report = false;
-        for (int i = 0; i < args.size(); i++) {
-            String arg = args.get(i);
-            String name = arg.contains("=") ? arg.substring(0, arg.indexOf('=')) : arg;
-            boolean joined = arg.contains("=");
-            if (!name.equals("--gl") && !name.equals("--out") && !FILE_OPTIONS.contains(name)) {
-                result.add(arg);
-                continue;
-            }
-            String value = joined ? arg.substring(arg.indexOf('=') + 1) : i + 1 < args.size() ? args.get(++i) : "";
-            if (name.equals("--gl")) value = stack.name();
-            else if (name.equals("--out")) value = Path.of(value).resolve(stack.name()).toString();
-            else value = perStack(value, stack);
-            report |= name.equals("--report");
-            result.add(name);
-            result.add(value);
-        }
-        if (!result.contains("--out")) {
-            result.add("--out");
-            result.add(Path.of("out", stack.name()).toString());
-        }
-        if (!report) {
-            result.add("--report");
-            result.add(Path.of(result.get(result.indexOf("--out") + 1), "report.jsonl").toString());
-        }
-        return result;
-    }
-
-    private static String perStack(String file, GlStack stack) {
-        Path path = Path.of(file);
-        String base = path.getFileName().toString();
-        int dot = base.lastIndexOf('.');
-        String named = dot > 0 ? base.substring(0, dot) + "." + stack.name() + base.substring(dot)
-                : base + "." + stack.name();
-        return path.resolveSibling(named).toString();
-    }
-
-    private static RunReport readReport(List<String> args) {
-        Path file = Path.of(args.get(args.indexOf("--report") + 1));
+    private static RunReport readReport(Path file) {
         try {
             return Files.exists(file) ? RunReport.read(file) : null;
         } catch (IOException e) {

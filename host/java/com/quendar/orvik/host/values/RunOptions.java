@@ -1,37 +1,211 @@
 package com.quendar.orvik.host.values;
 
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.List;
-import java.util.Set;
+import java.util.SortedSet;
+import java.util.TreeSet;
 
 /**
- * What one run is asked to do; frames 0 runs until the target stops it,
- * pngEvery 0 and an empty pngFrames ask for no PNG, fps 0 leaves the pace to
- * the target, a null lifecycle plays no events. command is the command
- * line, for the report. stack is the GL stack --gl named, null for the GL
- * the environment selects. reportAsked is false for a report the run writes
- * only to make --html or --junit of, and removes after. fullscreen asks a
- * window's display server for the whole output.
+ * What one run is asked to do, once its defaults are filled in and it is
+ * checked: frames 0 runs until the target stops it, pngEvery 0 and an empty
+ * pngFrames ask for no PNG, fps 0 leaves the pace to the target, a null
+ * lifecycle plays no events. report is the file the run writes, which is a
+ * temporary one beside the pages when only --html or --junit asked for one
+ * (reportAsked false). stack is the GL stack --gl named, null for the GL the
+ * environment selects. command is the command line, for the report.
  */
-public record RunOptions(Size size, int frames, Path out, int pngEvery, Set<Integer> pngFrames, boolean verify,
-        String expectRenderer, Path report, boolean quiet, int fps, List<String> command, LifecycleScript lifecycle,
-        GlStack stack, boolean reportAsked, boolean fullscreen) {
+public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Path report, GlStack stack,
+        List<String> command) {
+    /** A run's default length: two full grey cycles. */
+    public static final int DEFAULT_FRAMES = 202;
+
+    /** Where the run shows its frames. */
+    public enum Surface {
+        /** An EGL pbuffer: nothing is shown. */
+        HEADLESS,
+        /** A window on the X display. */
+        X11_WINDOW,
+        /** An xdg-shell window on a Wayland compositor. */
+        WAYLAND
+    }
+
+    /**
+     * The options as the command line gives them: null for one not given
+     * (size and out have defaults of their own), gl as written (a stack's
+     * name, list, all or available). fullscreen asks a window's display
+     * server for the whole output.
+     */
+    public record Asked(Size size, Integer frames, Surface surface, boolean fullscreen, Integer fps, Path out,
+            Integer pngEvery,
+            List<Integer> png, boolean verify, String expectRenderer, Path report, Path html, Path junit,
+            String lifecycle, boolean quiet, String gl) {
+        public Asked {
+            png = png == null ? List.of() : List.copyOf(png);
+        }
+
+        /**
+         * The same run on one stack of several, its files apart from the other
+         * stacks': --out DIR/STACK, FILE.STACK.EXT for the files, and a report
+         * DIR/STACK/report.jsonl when none is asked for, to compare the stacks by.
+         */
+        public Asked onStack(String stack) {
+            Path folder = out.resolve(stack);
+            return new Asked(size, frames, surface, fullscreen, fps, folder, pngEvery, png, verify, expectRenderer,
+                    report != null ? perStack(report, stack) : folder.resolve("report.jsonl"),
+                    html != null ? perStack(html, stack) : null, junit != null ? perStack(junit, stack) : null,
+                    lifecycle, quiet, stack);
+        }
+
+        private static Path perStack(Path file, String stack) {
+            String base = file.getFileName().toString();
+            int dot = base.lastIndexOf('.');
+            return file.resolveSibling(dot > 0 ? base.substring(0, dot) + "." + stack + base.substring(dot)
+                    : base + "." + stack);
+        }
+    }
+
+    /** Options that cannot be run: the message says which and why, as a usage error. */
+    public static final class Refused extends IllegalArgumentException {
+        private static final long serialVersionUID = 1L;
+
+        Refused(String message) {
+            super(message);
+        }
+    }
+
+    /**
+     * The run the options ask for, checked as a whole before anything is
+     * made, so a refused run leaves nothing behind; throws Refused. pid names
+     * a temporary report apart from another run's.
+     */
+    public static RunOptions of(Asked asked, GlStack stack, List<String> command, long pid) {
+        if (asked.frames() != null && asked.frames() < 1) refuse("--frames must be at least 1, not " + asked.frames());
+        if (asked.fullscreen() && asked.surface() == Surface.HEADLESS) refuse("--fullscreen needs --window or --wayland");
+        LifecycleScript script = null;
+        if (asked.lifecycle() != null) {
+            try {
+                script = LifecycleScript.parse(asked.lifecycle(), asked.size());
+            } catch (LifecycleScript.BadScript e) {
+                refuse("--lifecycle: " + e.getMessage());
+            }
+        }
+        // 0: until the window is closed; a named lifecycle brings its own length.
+        int frames = asked.frames() != null ? asked.frames() : script != null && script.frames() > 0 ? script.frames()
+                : asked.surface() == Surface.HEADLESS ? DEFAULT_FRAMES : 0;
+        if (asked.pngEvery() != null && asked.pngEvery() < 1) {
+            refuse("--png-every must be at least 1, not " + asked.pngEvery());
+        }
+        if (asked.fps() != null && asked.fps() < 1) refuse("--fps must be at least 1, not " + asked.fps());
+        for (int frame : asked.png()) {
+            if (frame < 1 || frames > 0 && frame > frames) {
+                refuse("--png " + frame + " is not one of the frames 1 to " + (frames > 0 ? frames : "the last"));
+            }
+        }
+        if (script != null) {
+            try {
+                script.check(frames, asked.size());
+            } catch (LifecycleScript.BadScript e) {
+                refuse("--lifecycle: " + e.getMessage());
+            }
+        }
+        Path report = asked.report();
+        if (report == null && (asked.html() != null || asked.junit() != null)) {
+            Path beside = (asked.html() != null ? asked.html() : asked.junit()).toAbsolutePath();
+            report = beside.resolveSibling("." + beside.getFileName() + "." + pid + ".jsonl");
+        }
+        RunOptions options = new RunOptions(asked, frames, script, report, stack, List.copyOf(command));
+        options.checkOutputs();
+        return options;
+    }
+
+    private static void refuse(String message) {
+        throw new Refused(message);
+    }
+
+    // Both before either is made: a run refused for one leaves nothing behind.
+    // --verify writes a rejected frame's images into --out.
+    private void checkOutputs() {
+        String problem = verify() || wantsAnyPng() ? OutputPaths.folderProblem(out()) : null;
+        if (problem != null) refuse("--out " + out() + ": " + problem);
+        check("--report", asked.report());
+        check("--html", asked.html());
+        check("--junit", asked.junit());
+    }
+
+    private static void check(String option, Path file) {
+        String problem = file != null ? OutputPaths.fileProblem(file) : null;
+        if (problem != null) refuse(option + " " + file + ": " + problem);
+    }
+
+    /** Every size the surface takes in the run, for the caller to check against what the oracle can probe. */
+    public List<Size> sizes() {
+        return lifecycle == null ? List.of(size()) : lifecycle.check(frames, size());
+    }
+
+    public Size size() {
+        return asked.size();
+    }
+
+    public Surface surface() {
+        return asked.surface();
+    }
+
+    public boolean fullscreen() {
+        return asked.fullscreen();
+    }
+
+    public Path out() {
+        return asked.out();
+    }
+
+    public int pngEvery() {
+        return asked.pngEvery() == null ? 0 : asked.pngEvery();
+    }
+
+    public SortedSet<Integer> pngFrames() {
+        return new TreeSet<>(asked.png());
+    }
+
+    public boolean verify() {
+        return asked.verify();
+    }
+
+    public String expectRenderer() {
+        return asked.expectRenderer();
+    }
+
+    public boolean quiet() {
+        return asked.quiet();
+    }
+
+    public int fps() {
+        return asked.fps() == null ? 0 : asked.fps();
+    }
+
+    /** Whether the run writes its report for the user rather than only to make --html or --junit of. */
+    public boolean reportAsked() {
+        return asked.report() != null;
+    }
+
     /** Whether frame n (from 1) is one of the frames to render. */
     public boolean wantsFrame(int frame) {
         return frames == 0 || frame <= frames;
     }
 
     public boolean wantsPng(int frame) {
-        return pngEvery > 0 && frame % pngEvery == 0 || pngFrames.contains(frame);
+        int every = pngEvery();
+        return every > 0 && frame % every == 0 || asked.png().contains(frame);
     }
 
     public boolean wantsAnyPng() {
-        return pngEvery > 0 && wantsFrame(pngEvery) || !pngFrames.isEmpty();
+        return pngEvery() > 0 && wantsFrame(pngEvery()) || !asked.png().isEmpty();
     }
 
     /** "frame-0042", padded so that the files sort in frame order. */
     public String frameName(int frame) {
-        int digits = Math.max(4, Integer.toString(frames).length());
-        return String.format("frame-%0" + digits + "d", frame);
+        String digits = Integer.toString(frame);
+        int width = Math.max(4, Integer.toString(frames).length());
+        return "frame-" + "0".repeat(Math.max(0, width - digits.length())) + digits;
     }
 }

@@ -1,15 +1,18 @@
 package com.quendar.orvik.host.cli;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import com.quendar.orvik.host.values.ExitCode;
-
+import com.quendar.orvik.host.values.RunOptions;
 import java.io.ByteArrayOutputStream;
 import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
+import java.util.List;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
+import picocli.CommandLine;
 
 /** The command line in this JVM: every one of these is refused before any library is loaded. */
 class ArgumentsTest {
@@ -41,6 +44,8 @@ class ArgumentsTest {
         "--fps 0 | --fps",
         "--fps fast | '--fps'",
         "--verify --size 10x10 | 10x10 is too small",
+        "--size 10x10 | --no-verify draws it unchecked",
+        "--gl nosuch | --gl nosuch is not a stack here",
         "--lifecycle 50:flip | event 1 (50:flip): unknown event flip;",
         "--lifecycle rotate | event 1 (rotate): expected FRAME:EVENT",
         "--lifecycle 0:rotate | event 1 (0:rotate): frames count from 1",
@@ -70,10 +75,35 @@ class ArgumentsTest {
         assertEquals(ExitCode.OK, run("--help"));
         String help = out.toString(StandardCharsets.UTF_8);
         for (String option : new String[] {"--size", "--frames", "--out", "--png-every", "--png", "--verify",
-            "--expect-renderer", "--report", "--quiet", "--window", "--wayland", "--fullscreen", "--fps", "--lifecycle", "--version", "Exit status", "\n  4  ",
-            "\n  5  ", "\n  130  ", "143", "Environment", "ORVIK_BUILD_DIR", "ORVIK_JAVA_OPTIONS", "DISPLAY", "WAYLAND_DISPLAY",
-            "GALLIUM_DRIVER", "MESA_SHADER_CACHE_DISABLE"}) {
+            "--no-verify", "--expect-renderer", "--report", "--quiet", "--window", "--wayland", "--fullscreen", "--fps", "--lifecycle", "--version",
+            "Exit status", "\n  4  ", "\n  5  ", "\n  6  ", "\n  130  ", "143", "Environment", "ORVIK_JAVA_OPTIONS",
+            "DISPLAY", "WAYLAND_DISPLAY", "GALLIUM_DRIVER", "MESA_SHADER_CACHE_DISABLE"}) {
             assertTrue(help.contains(option), "--help does not mention " + option + ":\n" + help);
         }
+        // The source tree's variable means nothing to an installed host, whose man page is this help.
+        assertFalse(help.contains("ORVIK_BUILD_DIR"), help);
+    }
+
+    // A run on another stack is asked for with the same options, its files apart from the others'.
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "--gl all | --size 480x800 --out out/zink --report out/zink/report.jsonl --gl zink",
+        "--gl all --size 64x64 --frames 9 --fps 30 --no-verify --quiet --lifecycle 3:rotate | --size 64x64 --frames 9"
+            + " --fps 30 --out out/zink --no-verify --report out/zink/report.jsonl --lifecycle 3:rotate --quiet --gl zink",
+        "--gl=available --out=d --png 1,5 --png-every 2 --expect-renderer zink --report r.jsonl --html p.html"
+            + " --junit j | --size 480x800 --out d/zink --png-every 2 --png 1,5 --expect-renderer zink --report"
+            + " r.zink.jsonl --html p.zink.html --junit j.zink --gl zink",
+        "--gl all --window | --size 480x800 --window --out out/zink --report out/zink/report.jsonl --gl zink",
+        "--gl zink --wayland --fullscreen | --size 480x800 --wayland --fullscreen --out out/zink --report"
+            + " out/zink/report.jsonl --gl zink"})
+    void aStacksRunIsAskedForWithTheSameOptionsAndFilesOfItsOwn(String given, String child) {
+        CommandLine parsed = Main.model();
+        parsed.parseArgs(given.split(" "));
+        RunOptions.Asked onStack = Commands.asked(parsed).onStack("zink");
+        List<String> args = Commands.arguments(onStack);
+        assertEquals(child, String.join(" ", args));
+        CommandLine again = Main.model();
+        again.parseArgs(args.toArray(String[]::new));
+        assertEquals(onStack, Commands.asked(again), "the child's arguments parse to the options they were made of");
     }
 }

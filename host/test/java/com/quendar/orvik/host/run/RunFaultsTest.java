@@ -147,7 +147,7 @@ class RunFaultsTest {
         Files.writeString(replacements.resolve(shaders.get(0).getFileName()), source + "\n");
 
         HostProcess.Run run = new HostProcess(dir, Map.of("MESA_SHADER_READ_PATH", replacements.toString()), List.of(),
-                null, List.of("--frames", "3", "--quiet")).finish();
+                null, List.of("--frames", "3", "--quiet", "--no-verify")).finish();
         assertEquals(ExitCode.FAILED, run.exit(), what + "\n" + run.all());
         assertTrue(run.stderr().contains("E/MOXTIL gl_code: " + logged), "--quiet still prints errors:\n" + run.all());
         assertTrue(run.stderr().contains("E/MOXTIL gl_code: Could not create program.\n"), run.all());

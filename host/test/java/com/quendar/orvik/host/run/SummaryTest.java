@@ -22,18 +22,23 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
-import java.util.Set;
 import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 
 /** The verdict and exit status a run ends with, headless or in a window: both end in this summary. */
 class SummaryTest {
+    private static RunOptions options(Path dir, boolean verify) {
+        RunOptions.Asked asked = new RunOptions.Asked(SIZE, 3, RunOptions.Surface.HEADLESS, false, null, dir, null, null,
+                verify, null, dir.resolve("r.jsonl"), null, null, null, true, null);
+        return new RunOptions(asked, 3, null, asked.report(), null, List.of());
+    }
+
     private static final Size SIZE = new Size(480, 800);
 
     @ParameterizedTest(name = "verify {0}, {1} GL errors, {2} error records, {3} probes wrong, stopped by {4}")
     @CsvSource(delimiter = '|', value = {
-        "false | 0 | 0 | 0 |         | 0   | not verified (--verify checks every frame) | unchecked",
+        "false | 0 | 0 | 0 |         | 0   | not verified (--no-verify) | unchecked",
         "false | 2 | 0 | 0 |         | 1   | FAIL: the log received 2 GL errors | fail",
         "false | 0 | 1 | 0 |         | 1   | FAIL: the log received 1 error records | fail",
         "true  | 0 | 0 | 0 |         | 0   | PASS, 3 frames matched the oracle at 10 points each | pass",
@@ -47,8 +52,7 @@ class SummaryTest {
     void theLogsErrorsFailTheRunWithOrWithoutVerifyAndAFailureStandsWhenTheRunIsStopped(boolean verify,
             int glErrors, int errorRecords, int wrong, String signal, int exit, String verdict, String reported,
             @TempDir Path dir) throws IOException {
-        RunOptions options = new RunOptions(SIZE, 3, dir, 0, Set.of(), verify, null, dir.resolve("r.jsonl"), true, 0,
-                null, null, null, true, false);
+        RunOptions options = options(dir, verify);
         Oracle oracle = verify ? new Oracle(SIZE.width(), SIZE.height(), new ConfigSizes(8, 8, 8, 8, 16, 0)) : null;
         List<Mismatch> mismatches = wrong == 0 ? List.of()
                 : List.of(new Mismatch(3, oracle.probes().get(0), Argb.grey(8), Argb.GREEN, "1"));
@@ -81,8 +85,7 @@ class SummaryTest {
         "2 | 1 | FAIL: more than one program alive after --lifecycle event 2 (5:surface), 2 at most"})
     void moreThanOneProgramAfterALifecycleEventFailsTheRun(int programs, int exit, String verdict, @TempDir Path dir)
             throws IOException {
-        RunOptions options = new RunOptions(SIZE, 3, dir, 0, Set.of(), true, null, dir.resolve("r.jsonl"), true, 0,
-                null, null, null, true, false);
+        RunOptions options = options(dir, true);
         Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), new ConfigSizes(8, 8, 8, 8, 16, 0));
         LifecycleTally tally = new LifecycleTally();
         tally.add(new LifecycleEvent(1, 2, LifecycleEvent.Kind.ROTATE, null), new GlObjects(1, 2), 1000, 1_000_000L);

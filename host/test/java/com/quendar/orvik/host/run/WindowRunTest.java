@@ -249,7 +249,7 @@ class WindowRunTest {
     @Test
     @Order(4)
     void ctrlCEndsTheRunWithTheSummaryAndExit130() throws Exception {
-        Host run = host(screen.display, "--window", "--size", "240x200");
+        Host run = host(screen.display, "--window", "--size", "240x200", "--no-verify");
         awaitTitle(topLevel(run.canvasWindow()), Pattern.compile("frames/s"));
         assertEquals(0, new ProcessBuilder("kill", "-INT", Long.toString(run.process.pid())).start().waitFor(), "kill -INT");
         Run done = run.finish();

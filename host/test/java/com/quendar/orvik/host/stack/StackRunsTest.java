@@ -74,7 +74,7 @@ class StackRunsTest {
         Run run = orvik(List.of(), "--gl", "mesa");
         assertEquals(2, run.exit(), run.all());
         assertEquals("orvik: --gl mesa is not a stack here; one of " + String.join(", ", GlStacks.names())
-                + ", list, all (see --help)\n", run.stderr());
+                + ", list, available, all (see --help)\n", run.stderr());
     }
 
     @Test
@@ -126,5 +126,25 @@ class StackRunsTest {
             assertTrue(page.contains("\">" + stack.name() + "</a>"), "no column for " + stack.name() + " in the page");
             assertTrue(xml.contains("<testsuite name=\"" + stack.name() + "\""), "no test suite for " + stack.name());
         }
+    }
+
+    // SwiftShader's driver hidden under an empty folder: all is all of them, available those that are here.
+    @Test
+    void allExitsThreeNamingAStackThatIsNotInstalledAndAvailableRunsTheRest() throws Exception {
+        Assumptions.assumeTrue(GlStacks.named("swiftshader").isPresent(), "no SwiftShader on this architecture");
+        List<String> hidden = new ArrayList<>(privateTmp());
+        hidden.set(4, "mount -t tmpfs tmpfs /tmp && mount -t tmpfs tmpfs /usr/lib/chromium && exec \"$@\"");
+        Path out = Path.of(System.getProperty("orvik.buildDir"), "host", "test", "gl-missing");
+        Run all = orvik(hidden, "--gl", "all", "--frames", "2", "--quiet", "--out", out.toString());
+        assertEquals(3, all.exit(), all.all());
+        assertTrue(all.stderr().contains("orvik: --gl all: swiftshader not available: chromium-common is not installed"
+                + " (scripts/setup.sh installs it)"), all.all());
+        assertTrue(all.stderr().contains("orvik: --gl all: swiftshader not run: not installed"), all.all());
+        assertTrue(all.stdout().lines().anyMatch(l -> l.startsWith("swiftshader ") && l.endsWith("not available")),
+                all.all());
+        Run available = orvik(hidden, "--gl", "available", "--frames", "2", "--quiet", "--out", out.toString());
+        assertEquals(0, available.exit(), available.all());
+        assertTrue(available.stdout().lines().anyMatch(l -> l.startsWith("llvmpipe ") && l.endsWith("  PASS")),
+                available.all());
     }
 }

@@ -1,4 +1,4 @@
-package com.quendar.orvik.host.cli;
+package com.quendar.orvik.host.values;
 
 import java.io.File;
 import java.io.IOException;
