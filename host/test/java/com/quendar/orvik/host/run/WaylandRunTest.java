@@ -9,7 +9,6 @@ import static org.junit.jupiter.api.Assumptions.assumeTrue;
 import com.google.gson.JsonObject;
 import com.quendar.orvik.host.run.ScreenImages.Rect;
 import com.quendar.orvik.host.stack.GlStacks;
-import com.quendar.orvik.host.stack.StackRuns;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.GlStack;
 import java.awt.image.BufferedImage;
@@ -52,7 +51,7 @@ class WaylandRunTest {
     @MethodSource("stacks")
     void eachStackPassesOrIsRefusedWithItsReason(String name) throws Exception {
         GlStack stack = GlStacks.named(name).orElseThrow();
-        assumeTrue(StackRuns.unavailable(stack) == null, () -> name + " is not installed");
+        assumeTrue(stack.missingPackages().isEmpty(), () -> name + " is not installed");
         Path report = dir.resolve("run.jsonl");
         HostProcess.Run run = HostProcess.run(dir, "--gl", name, "--wayland", "--verify", "--frames", "40", "--size",
                 "320x240", "--report", report.toString());
