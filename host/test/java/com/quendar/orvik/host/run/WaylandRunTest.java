@@ -12,8 +12,13 @@ import com.quendar.orvik.host.stack.GlStacks;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.GlStack;
 import java.awt.image.BufferedImage;
+import java.io.BufferedReader;
 import java.io.File;
 import java.io.IOException;
+import java.io.InputStreamReader;
+import java.io.OutputStreamWriter;
+import java.io.Writer;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
@@ -104,6 +109,63 @@ class WaylandRunTest {
         assertEquals(OUTPUT.width(), screen.getWidth());
         assertEquals(OUTPUT.height(), screen.getHeight());
         assertTriangleCentredOnGrey(screen, OUTPUT);
+    }
+
+    // A drag on a desktop: configures of a dozen sizes 20 ms apart, then the
+    // close button. weston sends neither to a headless client; a relay
+    // between the host and the fixture's weston adds them.
+    @Test
+    void configuresEndInOneInitAtTheLastSizeAndACloseEndsTheRunWithExitZero() throws Exception {
+        String socket = "orvik-relay-" + ProcessHandle.current().pid();
+        Path runtime = Path.of(System.getenv("XDG_RUNTIME_DIR"));
+        Process relay = new ProcessBuilder(System.getenv("ORVIK_WAYLAND_RELAY"), runtime.toString(), socket,
+                System.getenv("WAYLAND_DISPLAY")).redirectError(dir.resolve("relay.txt").toFile()).start();
+        try {
+            BufferedReader said = new BufferedReader(new InputStreamReader(relay.getInputStream(),
+                    StandardCharsets.UTF_8));
+            Writer tell = new OutputStreamWriter(relay.getOutputStream(), StandardCharsets.UTF_8);
+            assertEquals("ready", said.readLine(), () -> "the relay: " + read(dir.resolve("relay.txt")));
+            Path report = dir.resolve("relayed.jsonl");
+            HostProcess host = new HostProcess(dir, Map.of("WAYLAND_DISPLAY", socket), List.of(), null,
+                    List.of("--wayland", "--verify", "--size", "200x160", "--report", report.toString()));
+            host.awaitFrame(report, 5);
+            for (int i = 1; i <= 12; i++) {
+                tell.write("configure " + (200 + 10 * i) + " " + (160 + 5 * i) + "\n");
+                tell.flush();
+                assertEquals("sent", said.readLine(), () -> "the relay: " + read(dir.resolve("relay.txt")));
+                Thread.sleep(20);
+            }
+            host.await(() -> Files.readString(report).contains("\"event\":\"resize\""), "init at the new size");
+            int resized = HostProcess.reportEvents(report).stream().filter(HostProcess.event("resize")).findFirst()
+                    .orElseThrow().get("frame").getAsInt();
+            host.awaitFrame(report, resized + 10);
+            tell.write("close\n");
+            tell.flush();
+            HostProcess.Run run = host.finish();
+            assertEquals(ExitCode.OK, run.exit(), run.all());
+            assertTrue(run.stdout().contains("orvik: verdict: PASS"), run.all());
+            assertEquals(List.of("orvik: surface 320x220: init(320, 220)"),
+                    run.stderr().lines().filter(l -> l.startsWith("orvik: surface ")).toList(), run.all());
+            List<JsonObject> events = HostProcess.reportEvents(report);
+            assertEquals(1, events.stream().filter(HostProcess.event("resize")).count(), run.all());
+            assertTrue(events.stream().filter(HostProcess.event("frame"))
+                    .filter(e -> e.get("frame").getAsInt() > resized)
+                    .allMatch(e -> e.get("verdict").getAsString().equals("pass")),
+                    "every frame after the init is checked and passes:\n" + events);
+            assertEquals("pass", events.get(events.size() - 1).get("verdict").getAsString(), run.all());
+        } finally {
+            relay.destroy();
+            relay.waitFor(10, TimeUnit.SECONDS);
+            Files.deleteIfExists(runtime.resolve(socket));
+        }
+    }
+
+    private static String read(Path file) {
+        try {
+            return Files.readString(file);
+        } catch (IOException e) {
+            return e.toString();
+        }
     }
 
     @Test
