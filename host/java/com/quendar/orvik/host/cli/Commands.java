@@ -128,7 +128,8 @@ final class Commands {
         command.addOption(valued(EXPECT_RENDERER, "TEXT", String.class)
                 .description("Exit 1 before the first frame unless GL_RENDERER contains TEXT (e.g. llvmpipe).").build());
         command.addOption(valued(REPORT, "FILE", Path.class).description("Write a JSON-lines report: GL strings, EGL"
-                + " config, every log record and GL error, each frame's time and verdict, the summary.").build());
+                + " config, every log record and GL error, each frame's time and verdict, the summary; gzip when FILE ends in"
+                + " .gz.").build());
         command.addOption(valued(HTML, "FILE", Path.class).description("Write a self-contained HTML page of the run:"
                 + " verdict, GL strings, frame-time plots, platform log, the PNGs (orvik report makes one later).")
                 .build());
@@ -206,12 +207,13 @@ final class Commands {
                         + " and/or JUnit XML with a test suite per run.", "")
                 .footerHeading("%nExit status:%n")
                 .footer("  0  written (whatever the runs' verdicts)",
-                        "  2  usage error, or a file that is not an orvik report",
+                        "  2  usage error, or a file that is not an orvik report: malformed, cut short",
+                        "     before its first line ends, or too large to read",
                         "  4  the page or the XML could not be written");
         command.addOption(flag("-h", "--help").usageHelp(true).description("Show this help and exit.").build());
         command.addPositional(PositionalParamSpec.builder().paramLabel("REPORT").arity("1..*").required(true)
-                .type(List.class).auxiliaryTypes(Path.class).description("JSON-lines reports of runs (--report FILE); the first is the"
-                        + " one the others are compared with.").build());
+                .type(List.class).auxiliaryTypes(Path.class).description("JSON-lines reports of runs (--report FILE), plain or"
+                        + " gzip; the first is the one the others are compared with.").build());
         command.addOption(valued("-o", "--html", "FILE", Path.class).description("Write the HTML page here.").build());
         command.addOption(valued(JUNIT, "FILE", Path.class).description("Write JUnit XML here.").build());
         return command;

@@ -15,6 +15,7 @@ import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.oracle.ReadPlan;
+import java.io.ByteArrayOutputStream;
 import java.io.Closeable;
 import java.io.IOException;
 import java.io.StringWriter;
@@ -26,17 +27,22 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
 import java.util.List;
+import java.util.zip.GZIPOutputStream;
 
 /**
  * The run's JSON-lines record (--report): one event per line, in the order
  * they happened. Each event is one method here; ReportFormat names its fields.
  * Each line reaches the file in one write as it happens, so a run ended by
  * any signal leaves only whole lines; a line the disk had no room for is
- * taken back, and a report left with no line is removed.
+ * taken back, and a report left with no line is removed. A file named .gz is
+ * gzip, flushed after each line so that what a killed run leaves inflates up
+ * to its last whole line.
  */
 public final class Report implements Closeable {
     private final FileChannel out; // null: no report asked for
     private final Path file;
+    private final ByteArrayOutputStream deflated; // null: a plain file
+    private final GZIPOutputStream gzip;
     private long written; // bytes of whole lines
     private boolean failed;
 
@@ -45,16 +51,19 @@ public final class Report implements Closeable {
         void write(JsonWriter json) throws IOException;
     }
 
-    private Report(FileChannel out, Path file) {
+    private Report(FileChannel out, Path file, boolean gzip) throws IOException {
         this.out = out;
         this.file = file;
+        deflated = gzip ? new ByteArrayOutputStream(1024) : null;
+        this.gzip = gzip ? new GZIPOutputStream(deflated, 64 * 1024, true) : null;
     }
 
     /** No report for a null file; the file's folder must be there. */
     public static Report open(Path file) throws IOException {
-        if (file == null) return new Report(null, null);
-        return new Report(FileChannel.open(file, StandardOpenOption.CREATE, StandardOpenOption.WRITE,
-                StandardOpenOption.TRUNCATE_EXISTING), file);
+        if (file == null) return new Report(null, null, false);
+        FileChannel out = FileChannel.open(file, StandardOpenOption.CREATE, StandardOpenOption.WRITE,
+                StandardOpenOption.TRUNCATE_EXISTING);
+        return new Report(out, file, file.getFileName().toString().endsWith(".gz"));
     }
 
     /** The surface, the EGL config and the GL strings, before init; stack is null unless --gl named one. */
@@ -218,15 +227,26 @@ public final class Report implements Closeable {
         } catch (IOException e) {
             throw new UncheckedIOException("a StringWriter does not fail", e);
         }
-        ByteBuffer line = ByteBuffer.wrap((text + "\n").getBytes(StandardCharsets.UTF_8));
+        byte[] bytes = (text + "\n").getBytes(StandardCharsets.UTF_8);
         try {
-            while (line.hasRemaining()) out.write(line);
-            written += line.capacity();
+            if (gzip != null) {
+                gzip.write(bytes);
+                gzip.flush();
+                bytes = deflated.toByteArray();
+                deflated.reset();
+            }
+            writeWhole(bytes);
         } catch (IOException e) {
             failed = true;
             takeBackCutLine();
             throw new WriteFailedException(file.toString(), e);
         }
+    }
+
+    private void writeWhole(byte[] bytes) throws IOException {
+        ByteBuffer line = ByteBuffer.wrap(bytes);
+        while (line.hasRemaining()) out.write(line);
+        written += bytes.length;
     }
 
     private void takeBackCutLine() {
@@ -240,7 +260,15 @@ public final class Report implements Closeable {
     }
 
     @Override
-    public void close() throws IOException {
-        if (out != null) out.close();
+    public synchronized void close() throws IOException {
+        if (out == null) return;
+        try (out) {
+            if (gzip == null) return;
+            if (!failed && written > 0) {
+                gzip.finish();
+                writeWhole(deflated.toByteArray());
+            }
+            gzip.close();
+        }
     }
 }

@@ -25,10 +25,8 @@ import java.util.function.ToDoubleFunction;
  * content security policy that lets the page load nothing else.
  */
 public final class HtmlPage {
-    /** Records shown in the page's log; the report keeps them all. */
+    /** Records shown in each of the page's log tables; the report keeps them all. */
     static final int LOG_ROWS = 1000;
-    /** PNGs embedded; a run writing every frame would make a page no browser opens. */
-    static final int THUMBNAILS = 100;
 
     private HtmlPage() {}
 
@@ -77,10 +75,10 @@ public final class HtmlPage {
         row(page, runs, "EGL config", r -> r.setup().config(), false);
         row(page, runs, "size", r -> r.setup().width() + "x" + r.setup().height(), false);
         extensionsRow(page, runs);
-        row(page, runs, "frames", r -> Integer.toString(r.frames().size()), false);
+        row(page, runs, "frames", r -> Long.toString(r.frameCount()), false);
         measureRow(page, runs, "frames/s", RunReport::framesPerSecond, "%.0f");
         for (int p : new int[] {50, 95, 99}) measureRow(page, runs, "p" + p, r -> r.percentile(p), null);
-        row(page, runs, "GL errors", r -> Integer.toString(r.glErrors().size()), false);
+        row(page, runs, "GL errors", r -> Long.toString(r.glErrorCount()), false);
         page.append("</tbody></table></section>\n");
     }
 
@@ -192,20 +190,19 @@ public final class HtmlPage {
     }
 
     private static void times(StringBuilder page, RunReport run) {
-        long rejected = run.frames().stream().filter(f -> f.verdict() == Verdict.FAIL).count();
         page.append("<section class=\"times\"><h2>Frame times</h2><p class=\"figures\">")
-                .append(run.frames().size()).append(" frames, ")
+                .append(run.frameCount()).append(" frames, ")
                 .append(Html.esc(Html.number(run.framesPerSecond(), "%.0f"))).append(" frames/s; p50 ")
                 .append(Html.esc(Html.ms(run.percentile(50)))).append(", p95 ").append(Html.esc(Html.ms(run.percentile(95))))
-                .append(", p99 ").append(Html.esc(Html.ms(run.percentile(99)))).append("; ").append(rejected)
-                .append(" rejected; ").append(run.marks().size()).append(" resize and lifecycle events; ")
-                .append(run.glErrors().size()).append(" GL errors</p><div class=\"plots\">").append(Plots.frameTimes(run))
+                .append(", p99 ").append(Html.esc(Html.ms(run.percentile(99)))).append("; ").append(run.rejectedCount())
+                .append(" rejected; ").append(run.markCount()).append(" resize and lifecycle events; ")
+                .append(run.glErrorCount()).append(" GL errors</p><div class=\"plots\">").append(Plots.frameTimes(run))
                 .append(Plots.histogram(run)).append("</div></section>");
     }
 
     private static void rejected(StringBuilder page, RunReport run, String id) {
         for (RunReport.Rejected r : run.rejected()) {
-            List<RunReport.Failure> failures = run.frames().stream().filter(f -> f.frame() == r.frame())
+            List<RunReport.Failure> failures = run.rejectedFrames().stream().filter(f -> f.frame() == r.frame())
                     .findFirst().map(RunReport.Frame::failures).orElse(List.of());
             page.append("<section class=\"rejected\"><h2>Frame ").append(r.frame()).append(" rejected</h2>")
                     .append("<p class=\"note\">Circles: the probe points that failed.</p><div class=\"triptych\">");
@@ -221,6 +218,11 @@ public final class HtmlPage {
                         .append("</td><td>").append(Html.esc(f.observed())).append("</td></tr>");
             }
             page.append("</tbody></table></section>");
+        }
+        long unshown = run.rejectedCount() - run.rejected().size();
+        if (unshown > 0) {
+            page.append("<section class=\"rejected\"><p class=\"note\">").append(unshown)
+                    .append(" more frames rejected, marked on the plot; the report names their images.</p></section>");
         }
     }
 
@@ -257,34 +259,30 @@ public final class HtmlPage {
     }
 
     private static void glErrors(StringBuilder page, RunReport run) {
-        if (run.glErrors().isEmpty()) return;
-        Map<String, List<RunReport.GlError>> byCall = new LinkedHashMap<>();
-        for (RunReport.GlError e : run.glErrors()) byCall.computeIfAbsent(e.call() + " " + e.code(), k -> new ArrayList<>()).add(e);
+        if (run.glErrorCount() == 0) return;
         page.append("<section class=\"gl-errors\"><h2>GL errors by call</h2><table><thead><tr><th>call</th>")
                 .append("<th>error</th><th>times</th><th>first frame</th></tr></thead><tbody>");
-        for (List<RunReport.GlError> errors : byCall.values()) {
-            RunReport.GlError e = errors.get(0);
+        for (RunReport.GlErrors e : run.glErrors()) {
             page.append("<tr><td class=\"code\">").append(Html.esc(e.call())).append("()</td><td>")
                     .append(Html.esc(e.name())).append(" (").append(Html.esc(e.code())).append(")</td><td class=\"number\">")
-                    .append(errors.size()).append("</td><td class=\"number\">").append(e.frame()).append("</td></tr>");
+                    .append(e.times()).append("</td><td class=\"number\">").append(e.firstFrame()).append("</td></tr>");
         }
         page.append("</tbody></table></section>");
     }
 
     // Error records first, then every record in the order logged.
     private static void log(StringBuilder page, RunReport run) {
-        List<RunReport.LogRecord> errors = run.log().stream().filter(r -> r.priority() >= RunReport.LogRecord.ERROR).toList();
         page.append("<section class=\"log\"><h2>Platform log</h2>");
-        if (!errors.isEmpty()) {
+        if (run.errorCount() > 0) {
             page.append("<h3>Errors</h3>");
-            logTable(page, errors);
+            logTable(page, run.errorRecords(), run.errorCount());
         }
-        page.append("<h3>All ").append(run.log().size()).append(" records</h3>");
-        if (!run.log().isEmpty()) logTable(page, run.log());
+        page.append("<h3>All ").append(run.logCount()).append(" records</h3>");
+        if (run.logCount() > 0) logTable(page, run.log(), run.logCount());
         page.append("</section>");
     }
 
-    private static void logTable(StringBuilder page, List<RunReport.LogRecord> records) {
+    private static void logTable(StringBuilder page, List<RunReport.LogRecord> records, long count) {
         page.append("<table class=\"log-records\"><thead><tr><th>frame</th><th></th><th>tag</th><th>text</th></tr>")
                 .append("</thead><tbody>");
         for (RunReport.LogRecord r : records.subList(0, Math.min(records.size(), LOG_ROWS))) {
@@ -294,8 +292,9 @@ public final class HtmlPage {
                     .append("</td></tr>");
         }
         page.append("</tbody></table>");
-        if (records.size() > LOG_ROWS) {
-            page.append("<p class=\"note\">").append(records.size() - LOG_ROWS).append(" more in the report.</p>");
+        int shown = Math.min(records.size(), LOG_ROWS);
+        if (count > shown) {
+            page.append("<p class=\"note\">").append(count - shown).append(" more in the report.</p>");
         }
     }
 
@@ -305,7 +304,7 @@ public final class HtmlPage {
         page.append("<section class=\"pngs\"><h2>Frames written</h2><p class=\"note\">Click a frame to see it full size.</p>")
                 .append("<div class=\"thumbnails\">");
         int n = 0;
-        for (RunReport.Png png : run.pngs().subList(0, Math.min(run.pngs().size(), THUMBNAILS))) {
+        for (RunReport.Png png : run.pngs()) {
             String box = id + "-png-" + n++;
             page.append("<figure class=\"thumbnail\"><input type=\"checkbox\" id=\"").append(box).append("\"><label for=\"")
                     .append(box).append("\">");
@@ -313,8 +312,8 @@ public final class HtmlPage {
             page.append("</label><figcaption>frame ").append(png.frame()).append("</figcaption></figure>");
         }
         page.append("</div>");
-        if (run.pngs().size() > THUMBNAILS) {
-            page.append("<p class=\"note\">").append(run.pngs().size() - THUMBNAILS).append(" more beside the report.</p>");
+        if (run.pngCount() > run.pngs().size()) {
+            page.append("<p class=\"note\">").append(run.pngCount() - run.pngs().size()).append(" more beside the report.</p>");
         }
         page.append("</section>");
     }

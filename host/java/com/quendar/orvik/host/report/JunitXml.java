@@ -16,12 +16,10 @@ import javax.xml.stream.XMLStreamWriter;
  * JUnit XML as CI servers read it: a test suite per run, with cases for the
  * set-up, the verdict the run recorded, the frames verified (and one failing case per
  * frame rejected), the GL errors logged, each lifecycle event, and whether
- * the run got to its end.
+ * the run got to its end. A suite's system-out holds the log records the
+ * reader kept, and says how many more the report has.
  */
 public final class JunitXml {
-    /** Lines of the platform log in a suite's system-out; the report keeps them all. */
-    static final int LOG_LINES = 10_000;
-
     private JunitXml() {}
 
     private record Outcome(String kind, String message, String detail) {} // kind: failure, error, skipped or null
@@ -60,15 +58,13 @@ public final class JunitXml {
         // As the run recorded it, whatever its cause: a check before the frames, a GL that died, a frame.
         cases.add(new Case("verdict", 0, run.verdict().failed() ? new Outcome("failure", run.reason(), null) : null));
 
-        List<RunReport.Frame> checked = run.frames().stream()
-                .filter(f -> f.verdict() == Verdict.PASS || f.verdict() == Verdict.FAIL).toList();
-        List<RunReport.Frame> rejected = checked.stream().filter(f -> f.verdict() == Verdict.FAIL).toList();
-        double seconds = run.frames().stream().mapToDouble(RunReport.Frame::ms).sum() / 1000;
-        Outcome frames = checked.isEmpty() ? new Outcome("skipped", "no frame was verified (--verify checks every frame)", null)
+        List<RunReport.Frame> rejected = run.rejectedFrames();
+        Outcome frames = run.checkedCount() == 0
+                ? new Outcome("skipped", "no frame was verified (--verify checks every frame)", null)
                 : rejected.isEmpty() ? null
-                : new Outcome("failure", rejected.size() + " of " + checked.size() + " frames verified were rejected,"
-                        + " the first frame " + rejected.get(0).frame(), null);
-        cases.add(new Case("frames verified", seconds, frames));
+                : new Outcome("failure", run.rejectedCount() + " of " + run.checkedCount() + " frames verified were"
+                        + " rejected, the first frame " + rejected.get(0).frame(), null);
+        cases.add(new Case("frames verified", run.totalMs() / 1000, frames));
         for (RunReport.Frame f : rejected) {
             StringBuilder detail = new StringBuilder();
             for (RunReport.Failure m : f.failures()) detail.append("frame ").append(f.frame()).append(", ").append(m.describe()).append('\n');
@@ -76,33 +72,46 @@ public final class JunitXml {
                     + f.failures().size() + " probes wrong; " + (f.failures().isEmpty() ? "" : f.failures().get(0).describe()),
                     detail.toString())));
         }
+        if (run.rejectedCount() > rejected.size()) {
+            cases.add(new Case("frames rejected after frame " + rejected.get(rejected.size() - 1).frame(), 0,
+                    new Outcome("failure", (run.rejectedCount() - rejected.size()) + " more frames rejected", null)));
+        }
 
         Outcome gl = null;
-        if (!run.glErrors().isEmpty()) {
-            Map<String, Integer> byCall = new LinkedHashMap<>();
-            for (RunReport.GlError e : run.glErrors()) byCall.merge(e.call() + "() " + e.name() + " (" + e.code() + ")", 1, Integer::sum);
+        if (run.glErrorCount() > 0) {
             StringBuilder detail = new StringBuilder();
-            byCall.forEach((call, n) -> detail.append(call).append(": ").append(n).append('\n'));
-            gl = new Outcome("failure", run.glErrors().size() + " GL errors logged, the first after "
-                    + byCall.keySet().iterator().next(), detail.toString());
+            for (RunReport.GlErrors e : run.glErrors()) detail.append(call(e)).append(": ").append(e.times()).append('\n');
+            gl = new Outcome("failure", run.glErrorCount() + " GL errors logged, the first after "
+                    + call(run.glErrors().get(0)), detail.toString());
         }
         cases.add(new Case("GL errors logged", 0, gl));
 
         // A record of error priority (a shader that did not compile, say) fails the run as a GL error does.
-        List<RunReport.LogRecord> errors = run.log().stream().filter(r -> r.priority() >= RunReport.LogRecord.ERROR).toList();
+        List<RunReport.LogRecord> errors = run.errorRecords();
         cases.add(new Case("error records logged", 0, errors.isEmpty() ? null : new Outcome("failure",
-                errors.size() + " records of error priority logged, the first: " + errors.get(0).text().strip(), null)));
+                run.errorCount() + " records of error priority logged, the first: "
+                        + (errors.get(0).text() == null ? "" : errors.get(0).text().strip()), null)));
 
         for (RunReport.Mark m : run.marks()) {
             if (m.kind() != Event.LIFECYCLE) continue;
             cases.add(new Case("lifecycle at frame " + m.frame() + ": " + m.what(), 0,
                     m.problem() == null ? null : new Outcome("failure", m.problem(), null)));
         }
+        long unkept = run.markCount() - run.marks().size();
+        if (unkept > 0) {
+            cases.add(new Case("the " + unkept + " resize and lifecycle events after frame "
+                    + run.marks().get(run.marks().size() - 1).frame(), 0, run.problemsUnkept() == 0 ? null
+                    : new Outcome("failure", run.problemsUnkept() + " of them left more than one GL program alive", null)));
+        }
 
         // A run that stopped early, or whose output could not be written, did not complete.
         boolean incomplete = run.verdict() == Verdict.INTERRUPTED || run.verdict() == Verdict.ERROR;
         cases.add(new Case("run completed", 0, incomplete ? new Outcome("error", run.reason(), null) : null));
         return cases;
+    }
+
+    private static String call(RunReport.GlErrors e) {
+        return e.call() + "() " + e.name() + " (" + e.code() + ")";
     }
 
     private static void suite(XMLStreamWriter xml, RunReport run, List<Case> cases) throws XMLStreamException {
@@ -148,11 +157,13 @@ public final class JunitXml {
         xml.writeCharacters("\n");
         xml.writeStartElement("system-out");
         StringBuilder out = new StringBuilder();
-        for (RunReport.LogRecord r : run.log().subList(0, Math.min(run.log().size(), LOG_LINES))) {
+        for (RunReport.LogRecord r : run.log()) {
             out.append(r.letter()).append('/').append(r.tag()).append(": ")
                     .append(r.text() == null ? "" : r.text().stripTrailing()).append('\n');
         }
-        if (run.log().size() > LOG_LINES) out.append(run.log().size() - LOG_LINES).append(" more records in the report\n");
+        if (run.logCount() > run.log().size()) {
+            out.append(run.logCount() - run.log().size()).append(" more records in the report\n");
+        }
         xml.writeCharacters(clean(out.toString()));
         xml.writeEndElement();
         xml.writeEndElement();

@@ -1,12 +1,11 @@
 package com.quendar.orvik.host.report;
 
 import com.quendar.orvik.host.output.ReportFormat.Event;
-import com.quendar.orvik.host.values.Verdict;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.Locale;
-import java.util.function.IntToDoubleFunction;
+import java.util.function.LongToDoubleFunction;
 
 /**
  * The two plots, as inline SVG: frame time over the run and its histogram.
@@ -22,8 +21,6 @@ final class Plots {
     /** The histogram's percentiles are labelled above its bars, a row each. */
     private static final int HISTOGRAM_TOP = 52;
     private static final int BOTTOM = 36;
-    /** Up to this many frames each frame is a point; past it each pixel column shows its fastest and slowest frame. */
-    private static final int POINTS = 1500;
     /** Up to this many resize and lifecycle marks are labelled; past it they are lines only. */
     private static final int LABELS = 16;
     private static final int BINS = 40;
@@ -33,21 +30,23 @@ final class Plots {
     private Plots() {}
 
     static String frameTimes(RunReport run) {
-        List<RunReport.Frame> frames = run.frames();
-        if (frames.isEmpty()) return "<p class=\"none\">No frame was drawn.</p>";
-        int last = frames.get(frames.size() - 1).frame();
-        int first = frames.get(0).frame();
-        LogScale y = LogScale.of(frames.stream().mapToDouble(RunReport.Frame::ms).toArray(), HEIGHT - BOTTOM, TOP);
+        if (run.frameCount() == 0) return "<p class=\"none\">No frame was drawn.</p>";
+        int first = run.firstFrame();
+        int last = run.lastFrame();
+        LogScale y = LogScale.of(run.minMs(), run.maxMs(), HEIGHT - BOTTOM, TOP);
         double span = Math.max(last - first, 1);
         double plotWidth = WIDTH - LEFT - RIGHT;
-        IntToDoubleFunction x = f -> LEFT + (f - first) / span * plotWidth;
+        LongToDoubleFunction x = f -> LEFT + (f - first) / span * plotWidth;
+        int count = (int) plotWidth + 1;
+        Timeline.Column[] columns = run.timeline().columns(count, f -> (int) (x.applyAsDouble(f) - LEFT));
 
         StringBuilder svg = open("frame-time-plot", "Frame time over the run: frames " + first + " to " + last);
         y.axis(svg, LEFT, WIDTH - RIGHT);
         frameAxis(svg, first, last, x);
         svg.append("<text class=\"label\" x=\"").append(LEFT).append("\" y=\"14\">ms per frame (log scale)</text>");
 
-        if (frames.size() <= POINTS) {
+        List<RunReport.Frame> frames = run.frames();
+        if (frames != null) {
             svg.append("<path class=\"series\" d=\"");
             char op = 'M';
             for (RunReport.Frame f : frames) {
@@ -55,52 +54,73 @@ final class Plots {
                 op = 'L';
             }
             svg.append("\"/>");
-        } else {
-            columns(svg, frames, x, y, (int) plotWidth + 1);
-        }
-        if (frames.size() <= DOTS) {
-            for (RunReport.Frame f : frames) {
-                svg.append(String.format(Locale.ROOT, "<circle class=\"point\" cx=\"%.1f\" cy=\"%.1f\" r=\"3\"/>",
-                        x.applyAsDouble(f.frame()), y.at(f.ms())));
+            if (frames.size() <= DOTS) {
+                for (RunReport.Frame f : frames) {
+                    svg.append(String.format(Locale.ROOT, "<circle class=\"point\" cx=\"%.1f\" cy=\"%.1f\" r=\"3\"/>",
+                            x.applyAsDouble(f.frame()), y.at(f.ms())));
+                }
             }
+        } else {
+            ranges(svg, columns, y);
         }
 
         // Over the frames, so that a long run's dense line does not hide them.
-        for (RunReport.Mark m : run.marks()) {
+        if (run.markCount() == run.marks().size()) {
+            marks(svg, run.marks(), x);
+        } else {
+            for (int c = 0; c < count; c++) {
+                Timeline.Column col = columns[c];
+                if (col == null || col.events() == 0) continue;
+                svg.append(String.format(Locale.ROOT, "<line class=\"mark events\" x1=\"%d\" x2=\"%d\" y1=\"%d\""
+                        + " y2=\"%d\"><title>%d resize and lifecycle events in frames %d to %d</title></line>", LEFT + c,
+                        LEFT + c, TOP, HEIGHT - BOTTOM, col.events(), col.firstFrame(), col.lastFrame()));
+            }
+        }
+        if (run.rejectedCount() == run.rejectedFrames().size()) {
+            for (RunReport.Frame f : run.rejectedFrames()) {
+                svg.append(String.format(Locale.ROOT, "<circle class=\"failed\" cx=\"%.1f\" cy=\"%.1f\" r=\"6\">"
+                        + "<title>frame %d rejected</title></circle>", x.applyAsDouble(f.frame()), y.at(f.ms()), f.frame()));
+            }
+        } else {
+            for (int c = 0; c < count; c++) {
+                Timeline.Column col = columns[c];
+                if (col == null || col.rejected() == 0) continue;
+                svg.append(String.format(Locale.ROOT, "<circle class=\"failed\" cx=\"%d\" cy=\"%.1f\" r=\"6\">"
+                        + "<title>%d frames rejected in frames %d to %d</title></circle>", LEFT + c, y.at(col.max()),
+                        col.rejected(), col.firstFrame(), col.lastFrame()));
+            }
+        }
+        return svg.append("</svg>").toString();
+    }
+
+    private static void marks(StringBuilder svg, List<RunReport.Mark> marks, LongToDoubleFunction x) {
+        for (RunReport.Mark m : marks) {
             double mx = x.applyAsDouble(m.frame());
             svg.append(String.format(Locale.ROOT, "<line class=\"mark %s\" x1=\"%.1f\" x2=\"%.1f\" y1=\"%d\" y2=\"%d\">"
                     + "<title>%s</title></line>", m.kind().word(), mx, mx, TOP, HEIGHT - BOTTOM,
                     Html.esc("frame " + m.frame() + ": " + m.kind().word() + " " + m.what()
                             + (m.problem() == null ? "" : "; " + m.problem()))));
         }
-        if (run.marks().size() <= LABELS) {
-            int row = 0;
-            for (RunReport.Mark m : run.marks()) {
-                svg.append(String.format(Locale.ROOT, "<text class=\"mark-label\" x=\"%.1f\" y=\"%d\">%s</text>",
-                        x.applyAsDouble(m.frame()) + 3, TOP + 10 + 11 * (row++ % 3),
-                        Html.esc(m.kind() == Event.RESIZE ? m.kind().word() + " " + m.what() : m.what())));
-            }
+        if (marks.size() > LABELS) return;
+        int row = 0;
+        for (RunReport.Mark m : marks) {
+            svg.append(String.format(Locale.ROOT, "<text class=\"mark-label\" x=\"%.1f\" y=\"%d\">%s</text>",
+                    x.applyAsDouble(m.frame()) + 3, TOP + 10 + 11 * (row++ % 3),
+                    Html.esc(m.kind() == Event.RESIZE ? m.kind().word() + " " + m.what() : m.what())));
         }
-        for (RunReport.Frame f : frames) {
-            if (f.verdict() != Verdict.FAIL) continue;
-            svg.append(String.format(Locale.ROOT, "<circle class=\"failed\" cx=\"%.1f\" cy=\"%.1f\" r=\"6\">"
-                    + "<title>frame %d rejected</title></circle>", x.applyAsDouble(f.frame()), y.at(f.ms()), f.frame()));
-        }
-        return svg.append("</svg>").toString();
     }
 
     static String histogram(RunReport run) {
-        double[] ms = run.frames().stream().mapToDouble(RunReport.Frame::ms).toArray();
-        if (ms.length == 0) return "";
-        LogScale xs = LogScale.of(ms, LEFT, WIDTH - RIGHT);
-        int[] counts = new int[BINS];
-        for (double v : ms) counts[Math.min((int) (xs.fraction(v) * BINS), BINS - 1)]++;
-        int most = Arrays.stream(counts).max().orElse(1);
+        if (run.frameCount() == 0) return "";
+        LogScale xs = LogScale.of(run.minMs(), run.maxMs(), LEFT, WIDTH - RIGHT);
+        long[] counts = new long[BINS];
+        run.times().bins((ms, frames) -> counts[Math.min((int) (xs.fraction(ms) * BINS), BINS - 1)] += frames);
+        long most = Arrays.stream(counts).max().orElse(1);
 
         StringBuilder svg = open("histogram", "Histogram of frame times with p50, p95 and p99");
         xs.horizontalAxis(svg, HEIGHT - BOTTOM, HISTOGRAM_TOP);
         svg.append("<text class=\"label\" x=\"").append(LEFT).append("\" y=\"14\">frames per bin, of ")
-                .append(ms.length).append(" (most: ").append(most).append(")</text>");
+                .append(run.frameCount()).append(" (most: ").append(most).append(")</text>");
         double plotHeight = HEIGHT - BOTTOM - HISTOGRAM_TOP;
         double binWidth = (WIDTH - LEFT - RIGHT) / (double) BINS;
         for (int b = 0; b < BINS; b++) {
@@ -126,23 +146,16 @@ final class Plots {
 
     // Too many frames for a point each: per pixel column the range from the
     // fastest to the slowest frame, and the median as the line.
-    private static void columns(StringBuilder svg, List<RunReport.Frame> frames, IntToDoubleFunction x, LogScale y,
-            int count) {
-        List<List<Double>> columns = new ArrayList<>();
-        for (int c = 0; c < count; c++) columns.add(new ArrayList<>());
-        for (RunReport.Frame f : frames) {
-            columns.get(Math.min((int) (x.applyAsDouble(f.frame()) - LEFT), count - 1)).add(f.ms());
-        }
+    private static void ranges(StringBuilder svg, Timeline.Column[] columns, LogScale y) {
         StringBuilder range = new StringBuilder("<path class=\"range\" d=\"");
         StringBuilder median = new StringBuilder("<path class=\"series\" d=\"");
         char op = 'M';
-        for (int c = 0; c < count; c++) {
-            List<Double> ms = columns.get(c);
-            if (ms.isEmpty()) continue;
-            ms.sort(null);
-            range.append(String.format(Locale.ROOT, "M%d %.1fL%d %.1f", LEFT + c, y.at(ms.get(ms.size() - 1)), LEFT + c,
-                    y.at(ms.get(0)) + 0.5));
-            median.append(String.format(Locale.ROOT, "%c%d %.1f", op, LEFT + c, y.at(ms.get(ms.size() / 2))));
+        for (int c = 0; c < columns.length; c++) {
+            Timeline.Column col = columns[c];
+            if (col == null || col.frames() == 0) continue;
+            range.append(String.format(Locale.ROOT, "M%d %.1fL%d %.1f", LEFT + c, y.at(col.max()), LEFT + c,
+                    y.at(col.min()) + 0.5));
+            median.append(String.format(Locale.ROOT, "%c%d %.1f", op, LEFT + c, y.at(col.median())));
             op = 'L';
         }
         svg.append(range).append("\"/>").append(median).append("\"/>");
@@ -154,7 +167,7 @@ final class Plots {
                 .append(HEIGHT).append("\" role=\"img\"><title>").append(Html.esc(title)).append("</title>");
     }
 
-    private static void frameAxis(StringBuilder svg, int first, int last, IntToDoubleFunction x) {
+    private static void frameAxis(StringBuilder svg, int first, int last, LongToDoubleFunction x) {
         svg.append(String.format(Locale.ROOT, "<line class=\"axis\" x1=\"%d\" x2=\"%d\" y1=\"%d\" y2=\"%d\"/>", LEFT,
                 WIDTH - RIGHT, HEIGHT - BOTTOM, HEIGHT - BOTTOM));
         List<Integer> ticks = frameTicks(first, last);
@@ -187,13 +200,9 @@ final class Plots {
 
     /** Milliseconds on a log axis from a little under the fastest frame to a little over the slowest. */
     private record LogScale(double lo, double hi, double from, double to) {
-        static LogScale of(double[] ms, double from, double to) {
-            double min = Double.MAX_VALUE;
-            double max = 0;
-            for (double v : ms) {
-                min = Math.min(min, Math.max(v, 1e-3));
-                max = Math.max(max, v);
-            }
+        static LogScale of(double fastest, double slowest, double from, double to) {
+            double min = Math.max(fastest, 1e-3);
+            double max = Math.max(slowest, 0);
             double lo = Math.log10(min) - 0.05;
             double hi = Math.max(Math.log10(Math.max(max, 1e-3)) + 0.05, lo + 0.5);
             return new LogScale(lo, hi, from, to);

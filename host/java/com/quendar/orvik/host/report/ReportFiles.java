@@ -10,24 +10,35 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
 import java.util.function.Consumer;
+import java.util.function.Supplier;
 
 /** Reads reports and writes the page and the JUnit XML made of them, each whole or not at all. */
 public final class ReportFiles {
     private ReportFiles() {}
 
-    /** NotAReportException names the first file that is not an orvik report. */
+    /** NotAReportException names the first file that is not an orvik report, or too large to read. */
     public static List<RunReport> read(List<Path> files) throws IOException {
         List<RunReport> runs = new ArrayList<>();
-        for (Path f : files) runs.add(RunReport.read(f));
+        for (Path f : files) {
+            try {
+                runs.add(RunReport.read(f));
+            } catch (OutOfMemoryError e) {
+                int others = runs.size();
+                runs.clear(); // room to make the message in
+                throw new NotAReportException(f + " is too large to read in " + heap() + " of heap"
+                        + (others > 0 ? " beside " + others + " other reports" : "")
+                        + " (ORVIK_JAVA_OPTIONS=-Xmx... gives the JVM more)");
+            }
+        }
         return runs;
     }
 
     public static void writeHtml(List<RunReport> runs, Path file) throws IOException {
-        write(file, HtmlPage.of(runs));
+        write(file, () -> HtmlPage.of(runs));
     }
 
     public static void writeJunit(List<RunReport> runs, Path file) throws IOException {
-        write(file, JunitXml.of(runs));
+        write(file, () -> JunitXml.of(runs));
     }
 
     /**
@@ -55,7 +66,17 @@ public final class ReportFiles {
         return e.getMessage();
     }
 
-    private static void write(Path file, String text) throws IOException {
+    private static String heap() {
+        return Runtime.getRuntime().maxMemory() / (1024 * 1024) + " MB";
+    }
+
+    private static void write(Path file, Supplier<String> made) throws IOException {
+        String text;
+        try {
+            text = made.get();
+        } catch (OutOfMemoryError e) {
+            throw new FileSystemException(file.toString(), null, "too large to make in " + heap() + " of heap");
+        }
         Files.createDirectories(file.toAbsolutePath().getParent());
         AtomicFile.write(file, out -> out.write(text.getBytes(StandardCharsets.UTF_8)));
     }

@@ -8,6 +8,7 @@ import com.google.gson.JsonObject;
 import com.google.gson.JsonParseException;
 import com.google.gson.JsonParser;
 import com.quendar.orvik.host.output.ReportFormat.Event;
+import com.quendar.orvik.host.values.FrameTimes;
 import com.quendar.orvik.host.values.Verdict;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
@@ -15,13 +16,34 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.LinkedHashMap;
 import java.util.List;
+import java.util.Map;
 
 /**
- * One run as its JSON-lines report tells it. A run killed before its end has
- * no summary, and may end in a line cut short; both read as interrupted.
+ * One run as its JSON-lines report tells it, read once, line by line, into
+ * summaries of fixed size however long the run: the counts, a histogram of
+ * the frame times, the timeline the plot is drawn from, and the first of the
+ * log records, events, rejected frames and PNGs. A run killed before its end
+ * has no summary, and may end in a line cut short; both read as interrupted.
  */
 public final class RunReport {
+    /** Log records kept, and at most this many characters of their text. */
+    static final int LOG_KEPT = 10_000;
+    private static final int LOG_CHARS = 4 << 20;
+    /** Error records kept for the page's table of them. */
+    static final int ERRORS_KEPT = 1_000;
+    /** Resize and lifecycle events kept; past them the timeline counts them. */
+    static final int MARKS_KEPT = 1_000;
+    /** Rejected frames kept with their probes, and their images. */
+    static final int REJECTED_KEPT = 20;
+    /** PNG events kept: the page's thumbnails. */
+    static final int PNGS_KEPT = 100;
+    /** Up to this many frames each is kept, so that a short run is drawn frame by frame. */
+    static final int FRAMES_KEPT = 1_500;
+    /** GL errors are counted by call and code; past this many pairs only the total grows. */
+    private static final int GL_ERROR_KINDS = 1_000;
+
     public record Setup(String stack, String surface, int width, int height, String eglVendor, String eglVersion,
             int red, int green, int blue, int alpha, int depth, int stencil, String glVersion, String glVendor,
             String glRenderer, List<String> extensions, List<String> command, String expectRenderer) {
@@ -39,7 +61,8 @@ public final class RunReport {
         static final int ERROR = 6;
     }
 
-    public record GlError(int frame, String call, String code, String name) {}
+    /** The GL errors of one call and code: how many, and the frame of the first. */
+    public record GlErrors(String call, String code, String name, int firstFrame, long times) {}
 
     public record Failure(String probe, int x, int y, String expected, String observed) {
         String describe() {
@@ -63,11 +86,31 @@ public final class RunReport {
     private final Path file;
     private final Setup setup;
     private final List<LogRecord> log = new ArrayList<>();
-    private final List<GlError> glErrors = new ArrayList<>();
-    private final List<Frame> frames = new ArrayList<>();
+    private long logCount;
+    private long logChars;
+    private final List<LogRecord> errorRecords = new ArrayList<>();
+    private long errorCount;
+    private final Map<String, GlErrors> glErrors = new LinkedHashMap<>();
+    private long glErrorCount;
+    private final FrameTimes times = new FrameTimes();
+    private final Timeline timeline = new Timeline();
+    private List<Frame> frames = new ArrayList<>(); // null once there are more than FRAMES_KEPT
+    private long frameCount;
+    private long checkedCount;
+    private long rejectedCount;
+    private double totalMs;
+    private double minMs = Double.POSITIVE_INFINITY;
+    private double maxMs = Double.NEGATIVE_INFINITY;
+    private int firstFrame;
+    private int lastFrame;
+    private final List<Frame> rejectedFrames = new ArrayList<>();
     private final List<Mark> marks = new ArrayList<>();
+    private long markCount;
+    private long problemsUnkept; // lifecycle problems among the events past MARKS_KEPT
     private final List<Png> pngs = new ArrayList<>();
+    private long pngCount;
     private final List<Rejected> rejected = new ArrayList<>();
+    private long rejectedImages;
     private Summary summary; // null: the run ended without one
     private boolean cut;
 
@@ -76,34 +119,33 @@ public final class RunReport {
         this.setup = setup;
     }
 
-    /** Reads a report; NotAReportException when the file is not one of ours. */
+    /** Reads a plain or gzip report; NotAReportException when the file is not one of ours. */
     public static RunReport read(Path file) throws IOException {
-        byte[] bytes = Files.readAllBytes(file);
-        if (bytes.length == 0) throw new NotAReportException(file + " is not an orvik report: it is empty");
-        boolean endsWhole = bytes[bytes.length - 1] == '\n';
-        // Decoded leniently: a line cut short may end inside a character.
-        List<String> lines = new String(bytes, StandardCharsets.UTF_8).lines().toList();
-        JsonObject first = parse(file, lines.get(0), 1, false);
-        JsonElement name = first.get(EVENT);
-        if (name == null || !name.isJsonPrimitive() || !Event.SETUP.word().equals(name.getAsString())) {
-            throw new NotAReportException(file + " is not an orvik report: its first line is not a setup event");
-        }
-        RunReport run = new RunReport(file, setup(file, first));
-        for (int i = 1; i < lines.size(); i++) {
-            // A run killed mid-write leaves its last line short: what came before still counts.
-            boolean last = i == lines.size() - 1;
-            JsonObject event = parse(file, lines.get(i), i + 1, last && !endsWhole);
-            if (event == null) {
-                run.cut = true;
-                continue;
+        try (ReportLines lines = new ReportLines(file)) {
+            if (!lines.next()) throw new NotAReportException(file + " is not an orvik report: it is empty");
+            JsonObject first = parse(file, lines.text(), 1, false);
+            JsonElement name = first.get(EVENT);
+            if (name == null || !name.isJsonPrimitive() || !Event.SETUP.word().equals(name.getAsString())) {
+                throw new NotAReportException(file + " is not an orvik report: its first line is not a setup event");
             }
-            try {
-                run.add(event);
-            } catch (RuntimeException e) {
-                throw notOurs(file, i + 1, "an event not as orvik writes one (" + e.getMessage() + ")");
+            RunReport run = new RunReport(file, setup(file, first));
+            while (lines.next()) {
+                int number = lines.number();
+                if (!lines.cut() && run.frameLine(lines.bytes(), lines.start(), lines.length())) continue;
+                // A run killed mid-write leaves its last line short: what came before still counts.
+                JsonObject event = parse(file, lines.text(), number, lines.cut());
+                if (event == null) {
+                    run.cut = true;
+                    continue;
+                }
+                try {
+                    run.add(event);
+                } catch (RuntimeException e) {
+                    throw notOurs(file, number, "an event not as orvik writes one (" + e.getMessage() + ")");
+                }
             }
+            return run;
         }
-        return run;
     }
 
     public Path file() {
@@ -114,26 +156,108 @@ public final class RunReport {
         return setup;
     }
 
+    /** The first records logged, LOG_KEPT at most. */
     public List<LogRecord> log() {
         return log;
     }
 
-    public List<GlError> glErrors() {
-        return glErrors;
+    public long logCount() {
+        return logCount;
     }
 
+    /** The first records of error priority, ERRORS_KEPT at most. */
+    public List<LogRecord> errorRecords() {
+        return errorRecords;
+    }
+
+    public long errorCount() {
+        return errorCount;
+    }
+
+    /** By call and code, in the order each first happened. */
+    public List<GlErrors> glErrors() {
+        return List.copyOf(glErrors.values());
+    }
+
+    public long glErrorCount() {
+        return glErrorCount;
+    }
+
+    /** Every frame of a run of FRAMES_KEPT frames or fewer; null for a longer one, which timeline() draws. */
     public List<Frame> frames() {
         return frames;
     }
 
+    public long frameCount() {
+        return frameCount;
+    }
+
+    /** Frames passed or rejected, not unchecked. */
+    public long checkedCount() {
+        return checkedCount;
+    }
+
+    public long rejectedCount() {
+        return rejectedCount;
+    }
+
+    /** The first frames rejected, REJECTED_KEPT at most, with the probes that failed. */
+    public List<Frame> rejectedFrames() {
+        return rejectedFrames;
+    }
+
+    public double totalMs() {
+        return totalMs;
+    }
+
+    public int firstFrame() {
+        return firstFrame;
+    }
+
+    public int lastFrame() {
+        return lastFrame;
+    }
+
+    double minMs() {
+        return minMs;
+    }
+
+    double maxMs() {
+        return maxMs;
+    }
+
+    FrameTimes times() {
+        return times;
+    }
+
+    Timeline timeline() {
+        return timeline;
+    }
+
+    /** The first resize and lifecycle events, MARKS_KEPT at most. */
     public List<Mark> marks() {
         return marks;
     }
 
+    public long markCount() {
+        return markCount;
+    }
+
+    /** How many of the lifecycle events past the ones kept left more than one program. */
+    public long problemsUnkept() {
+        return problemsUnkept;
+    }
+
+    /** The first PNGs written, PNGS_KEPT at most. */
     public List<Png> pngs() {
         return pngs;
     }
 
+    public long pngCount() {
+        return pngCount;
+    }
+
+    /** The images of the first frames rejected, REJECTED_KEPT at most. */
     public List<Rejected> rejected() {
         return rejected;
     }
@@ -161,20 +285,139 @@ public final class RunReport {
     /** From the summary, or from the frames when the run ended without one. */
     public double framesPerSecond() {
         if (summary != null && summary.framesPerSecond() != null) return summary.framesPerSecond();
-        double total = frames.stream().mapToDouble(Frame::ms).sum();
-        return total > 0 ? frames.size() / (total / 1000) : Double.NaN;
+        return totalMs > 0 ? frameCount / (totalMs / 1000) : Double.NaN;
     }
 
-    /** The nearest-rank percentile of the frame times in ms, as the host computes it; NaN with no frames. */
+    /**
+     * The percentile of the frame times in ms: the summary's, or from the
+     * frames in the histogram the run keeps, so within 0.1% of what it gives;
+     * NaN with no frames.
+     */
     public double percentile(int percent) {
         if (summary != null) {
             Double given = percent == 50 ? summary.p50() : percent == 95 ? summary.p95() : percent == 99 ? summary.p99() : null;
             if (given != null) return given;
         }
-        if (frames.isEmpty()) return Double.NaN;
-        double[] sorted = frames.stream().mapToDouble(Frame::ms).sorted().toArray();
-        int rank = (int) Math.ceil(percent / 100.0 * sorted.length);
-        return sorted[Math.max(rank, 1) - 1];
+        return frameCount == 0 ? Double.NaN : times.percentileMillis(percent);
+    }
+
+    // The frame events are nearly every line of a long report, and are read
+    // from their bytes when they are as Report writes those of a frame that
+    // passed or was not checked: the event, the frame, ms, the verdict, then
+    // the grey and no mismatches, or nothing. Any other line, and any line
+    // that is not quite that, is for the general reading to read or refuse.
+    private static final byte[] FRAME_START = ascii("{\"" + EVENT + "\":\"" + Event.FRAME.word() + "\",\"" + FRAME + "\":");
+    private static final byte[] MS_FIELD = ascii(",\"" + MS + "\":");
+    private static final byte[] VERDICT_FIELD = ascii(",\"" + VERDICT + "\":\"");
+    private static final byte[] GREY_FIELD = ascii(",\"" + GREY + "\":");
+    private static final byte[] NO_MISMATCHES = ascii(",\"" + MISMATCHES + "\":[]}");
+    private static final byte[][] VERDICT_WORDS = Arrays.stream(Verdict.values()).map(v -> ascii(v.word()))
+            .toArray(byte[][]::new);
+
+    private static byte[] ascii(String s) {
+        return s.getBytes(StandardCharsets.US_ASCII);
+    }
+
+    private boolean frameLine(byte[] b, int start, int length) {
+        int end = start + length;
+        int at = expect(b, start, end, FRAME_START);
+        if (at < 0) return false;
+        int frame = 0;
+        int digits = 0;
+        for (; at < end && b[at] >= '0' && b[at] <= '9' && digits < 9; at++, digits++) frame = frame * 10 + b[at] - '0';
+        if (digits == 0 || (at = expect(b, at, end, MS_FIELD)) < 0) return false;
+        int number = at;
+        at = numberEnd(b, at, end);
+        if (at == number) return false;
+        double ms = Double.parseDouble(new String(b, number, at - number, StandardCharsets.US_ASCII));
+        if ((at = expect(b, at, end, VERDICT_FIELD)) < 0) return false;
+        Verdict verdict = null;
+        for (Verdict v : Verdict.values()) {
+            byte[] word = VERDICT_WORDS[v.ordinal()];
+            int after = expect(b, at, end, word);
+            if (after >= 0 && after < end && b[after] == '"') {
+                verdict = v;
+                at = after + 1;
+                break;
+            }
+        }
+        if (verdict == null) return false;
+        if (at == end - 1 && b[at] == '}') {
+            addFrame(new Frame(frame, ms, verdict, List.of()));
+            return true;
+        }
+        if ((at = expect(b, at, end, GREY_FIELD)) < 0) return false;
+        int grey = at;
+        at = numberEnd(b, at, end);
+        if (at == grey || expect(b, at, end, NO_MISMATCHES) != end) return false;
+        addFrame(new Frame(frame, ms, verdict, List.of()));
+        return true;
+    }
+
+    // Where the bytes after the expected ones start, or -1 when they are not there.
+    private static int expect(byte[] b, int at, int end, byte[] expected) {
+        if (end - at < expected.length) return -1;
+        for (int i = 0; i < expected.length; i++) {
+            if (b[at + i] != expected[i]) return -1;
+        }
+        return at + expected.length;
+    }
+
+    // The end of a JSON number starting at from: a digit or '-' first, then digits, '.', 'e', 'E', '+' and '-'.
+    private static int numberEnd(byte[] b, int from, int end) {
+        if (from >= end || !(b[from] == '-' || b[from] >= '0' && b[from] <= '9')) return from;
+        int at = from + 1;
+        while (at < end && (b[at] >= '0' && b[at] <= '9' || b[at] == '.' || b[at] == 'e' || b[at] == 'E'
+                || b[at] == '+' || b[at] == '-')) {
+            at++;
+        }
+        return at;
+    }
+
+    private void addFrame(Frame f) {
+        if (frameCount == 0) firstFrame = f.frame();
+        lastFrame = f.frame();
+        frameCount++;
+        totalMs += f.ms();
+        minMs = Math.min(minMs, f.ms());
+        maxMs = Math.max(maxMs, f.ms());
+        times.add(Math.round(f.ms() * 1e6));
+        boolean failed = f.verdict() == Verdict.FAIL;
+        if (failed || f.verdict() == Verdict.PASS) checkedCount++;
+        if (failed && rejectedCount++ < REJECTED_KEPT) rejectedFrames.add(f);
+        timeline.frame(f.frame(), f.ms(), failed);
+        if (frames != null) {
+            frames.add(new Frame(f.frame(), f.ms(), f.verdict(), List.of()));
+            if (frames.size() > FRAMES_KEPT) frames = null;
+        }
+    }
+
+    private void addLog(LogRecord r) {
+        logCount++;
+        int chars = r.text() == null ? 0 : r.text().length();
+        if (log.size() < LOG_KEPT && logChars + chars <= LOG_CHARS) {
+            log.add(r);
+            logChars += chars;
+        }
+        if (r.priority() >= LogRecord.ERROR && errorCount++ < ERRORS_KEPT) errorRecords.add(r);
+    }
+
+    private void addGlError(int frame, String call, String code, String name) {
+        glErrorCount++;
+        String key = call + " " + code;
+        GlErrors known = glErrors.get(key);
+        if (known != null) {
+            glErrors.put(key, new GlErrors(known.call(), known.code(), known.name(), known.firstFrame(), known.times() + 1));
+        } else if (glErrors.size() < GL_ERROR_KINDS) {
+            glErrors.put(key, new GlErrors(call, code, name, frame, 1));
+        }
+    }
+
+    private void addMark(Mark m) {
+        markCount++;
+        timeline.event(m.frame());
+        if (marks.size() < MARKS_KEPT) marks.add(m);
+        else if (m.problem() != null) problemsUnkept++;
     }
 
     private void add(JsonObject event) {
@@ -183,19 +426,32 @@ public final class RunReport {
         Event kind = Event.of(name);
         if (kind == null) return; // an event of a newer host: the page shows what it knows
         switch (kind) {
-            case LOG -> log.add(new LogRecord(number(event, FRAME), number(event, PRIORITY),
+            case LOG -> addLog(new LogRecord(number(event, FRAME), number(event, PRIORITY),
                     letter(text(event, LETTER)), text(event, TAG), text(event, TEXT)));
-            case GL_ERROR -> glErrors.add(new GlError(number(event, FRAME), text(event, CALL),
-                    text(event, CODE), text(event, NAME)));
-            case FRAME -> frames.add(frame(event));
-            case RESIZE -> marks.add(new Mark(number(event, FRAME), Event.RESIZE,
+            case GL_ERROR -> addGlError(number(event, FRAME), text(event, CALL), text(event, CODE), text(event, NAME));
+            case FRAME -> addFrame(frame(event));
+            case RESIZE -> addMark(new Mark(number(event, FRAME), Event.RESIZE,
                     number(event, WIDTH) + "x" + number(event, HEIGHT), null));
-            case LIFECYCLE -> marks.add(new Mark(number(event, FRAME), Event.LIFECYCLE, lifecycleWhat(event),
+            case LIFECYCLE -> addMark(new Mark(number(event, FRAME), Event.LIFECYCLE, lifecycleWhat(event),
                     lifecycleProblem(event)));
-            case PNG -> pngs.add(new Png(number(event, FRAME), located(text(event, FILE))));
-            case REJECTED_FRAME -> rejected.add(new Rejected(number(event, FRAME),
-                    located(text(event, OBSERVED)), located(text(event, EXPECTED)),
-                    located(text(event, DIFFERENCE))));
+            case PNG -> {
+                int frame = number(event, FRAME);
+                String png = text(event, FILE);
+                if (png == null) throw new IllegalArgumentException("no file named");
+                if (pngCount++ < PNGS_KEPT) pngs.add(new Png(frame, located(png)));
+            }
+            case REJECTED_FRAME -> {
+                int frame = number(event, FRAME);
+                String observed = text(event, OBSERVED);
+                String expected = text(event, EXPECTED);
+                String difference = text(event, DIFFERENCE);
+                if (observed == null || expected == null || difference == null) {
+                    throw new IllegalArgumentException("no file named");
+                }
+                if (rejectedImages++ < REJECTED_KEPT) {
+                    rejected.add(new Rejected(frame, located(observed), located(expected), located(difference)));
+                }
+            }
             case SUMMARY -> summary = new Summary(verdict(event), text(event, REASON),
                     optionalInt(event, FRAMES), optionalDouble(event, FRAMES_PER_SECOND),
                     optionalDouble(event, P50_MS), optionalDouble(event, P95_MS), optionalDouble(event, P99_MS),

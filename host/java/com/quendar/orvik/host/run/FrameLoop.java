@@ -2,6 +2,7 @@ package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.OrvikLib;
 import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.FrameTimes;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.lifecycle.ProgramKeeper;

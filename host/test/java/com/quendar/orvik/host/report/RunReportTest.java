@@ -79,9 +79,10 @@ class RunReportTest {
         RunReport run = RunReport.read(file);
         assertEquals(Verdict.INTERRUPTED, run.verdict());
         assertTrue(run.reason().contains("without a summary, in a line cut short"), run.reason());
-        assertEquals(2, run.frames().size());
-        assertEquals(3.0, run.percentile(99));
-        assertEquals(1.0, run.percentile(50));
+        assertEquals(2, run.frameCount());
+        // From the histogram the run keeps: within its 0.1%.
+        assertEquals(3.0, run.percentile(99), 3e-3);
+        assertEquals(1.0, run.percentile(50), 1e-3);
         assertEquals(500.0, run.framesPerSecond(), 1e-9); // 2 frames in 4 ms
     }
 

@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.FrameTimes;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.values.LifecycleEvent;

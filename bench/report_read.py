@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""How fast orvik report reads a long run, and in how much memory: synthetic
+reports of 1 M and 10 M frames (written here, removed after), each read into
+a page in a 256 MB heap, plain and gzip. Prints MB/s of report read, the peak
+resident memory of the JVM and the page's size.
+Usage: report_read.py BUILD_DIR [--quick] (--quick: 1 M frames only)"""
+import gzip
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HEAP = "-Xmx256m"
+SETUP = ('{"event":"setup","surface":"pbuffer 480x800","width":480,"height":800,"frames":%d,"verify":true,'
+         '"expect_renderer":null,"command":["orvik","--verify"],"egl":{"vendor":"Mesa Project","version":"1.5"},'
+         '"config":{"red":8,"green":8,"blue":8,"alpha":8,"depth":16,"stencil":0},'
+         '"gl":{"version":"OpenGL ES 3.2 Mesa","vendor":"Mesa","renderer":"llvmpipe","extensions":"GL_A GL_B"}}\n')
+FRAME = '{"event":"frame","frame":%d,"ms":%s,"verdict":"pass","grey":0.%03d,"mismatches":[]}\n'
+
+
+def write_report(path, frames):
+    """A run of this many frames as the host writes it, about 96 bytes a frame; no summary (as if killed)."""
+    rng = random.Random(frames)
+    times = [repr(round(rng.lognormvariate(0, 0.3) * 1.1, 6)) for _ in range(4096)]
+    opener = gzip.open if path.endswith(".gz") else open
+    with opener(path, "wt", encoding="utf-8", newline="\n", **({"compresslevel": 1} if path.endswith(".gz") else {})) as f:
+        f.write(SETUP % frames)
+        chunk = []
+        for n in range(1, frames + 1):
+            chunk.append(FRAME % (n, times[n & 4095], n % 1000))
+            if len(chunk) == 100_000:
+                f.write("".join(chunk))
+                chunk.clear()
+        f.write("".join(chunk))
+
+
+def measure(orvik, report, work):
+    """Seconds, peak RSS in kB and the page's bytes of orvik report on one file."""
+    page = os.path.join(work, "page.html")
+    env = dict(os.environ, ORVIK_JAVA_OPTIONS=HEAP)
+    start = time.monotonic()
+    run = subprocess.run(["/usr/bin/time", "-f", "%M", orvik, "report", report, "-o", page],
+                         capture_output=True, text=True, env=env)
+    seconds = time.monotonic() - start
+    if run.returncode != 0:
+        sys.exit(f"orvik report {report} exited {run.returncode}:\n{run.stderr}")
+    rss_kb = int(run.stderr.strip().splitlines()[-1])
+    return seconds, rss_kb, os.path.getsize(page)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    orvik = os.path.join(sys.argv[1], "bin", "orvik")
+    sizes = [1_000_000] if "--quick" in sys.argv else [1_000_000, 10_000_000]
+    work = tempfile.mkdtemp(prefix="report-read-", dir=sys.argv[1])
+    try:
+        print(f"orvik report in a {HEAP[4:]} heap       MB    MB/s  peak RSS  page")
+        for frames in sizes:
+            for suffix in (".jsonl", ".jsonl.gz"):
+                report = os.path.join(work, f"run{suffix}")
+                print(f"bench: writing {frames:,} frames to {report}", file=sys.stderr, flush=True)
+                write_report(report, frames)
+                # The plain text's size either way: the rate is of the report's content.
+                size = os.path.getsize(report) if suffix == ".jsonl" else plain_size
+                if suffix == ".jsonl":
+                    plain_size = size
+                seconds, rss_kb, page = measure(orvik, report, work)
+                print(f"{frames // 1_000_000:>3} M frames{suffix:<10}  {size / 1e6:>7.0f} {size / 1e6 / seconds:>7.0f}"
+                      f"  {rss_kb / 1024:>5.0f} MB  {page / 1024:>4.0f} kB", flush=True)
+                os.remove(report)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,145 @@
+package com.quendar.orvik.host.report;
+
+import java.io.BufferedInputStream;
+import java.io.Closeable;
+import java.io.EOFException;
+import java.io.IOException;
+import java.io.InputStream;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.Arrays;
+import java.util.zip.GZIPInputStream;
+import java.util.zip.ZipException;
+
+/**
+ * A report's lines, one at a time, as bytes in a buffer of its own, from a
+ * plain or a gzip file (told apart by the gzip magic, not the name). A gzip
+ * file cut short, as a killed run leaves it, ends where its data ends.
+ */
+final class ReportLines implements Closeable {
+    /** The longest line held, in bytes; a record of ours is a few kB at most. */
+    static final int MAX_LINE = 1 << 20;
+    private static final int BUFFER = 1 << 16;
+
+    private final Path file;
+    private final InputStream in;
+    private byte[] buffer = new byte[BUFFER];
+    private int start; // of the line next() found
+    private int length;
+    private int end; // of the bytes read
+    private int scanned; // where the search for the next newline goes on
+    private boolean ended;
+    private int number;
+    private boolean cut;
+
+    ReportLines(Path file) throws IOException {
+        this.file = file;
+        InputStream bytes = new BufferedInputStream(Files.newInputStream(file), BUFFER);
+        try {
+            bytes.mark(2);
+            boolean gzip = bytes.read() == 0x1f && bytes.read() == 0x8b;
+            bytes.reset();
+            in = gzip ? new GZIPInputStream(bytes, BUFFER) : bytes;
+        } catch (IOException e) {
+            bytes.close();
+            throw e;
+        }
+    }
+
+    /** Moves to the next line; false after the last. */
+    boolean next() throws IOException {
+        if (cut) return false; // the last line had no newline
+        int from = start + length + (number > 0 && !cut ? 1 : 0);
+        while (true) {
+            for (int i = Math.max(from, scanned); i < end; i++) {
+                if (buffer[i] == '\n') {
+                    start = from;
+                    length = i - from;
+                    scanned = i + 1;
+                    number++;
+                    check(length);
+                    return true;
+                }
+            }
+            scanned = end;
+            check(end - from);
+            if (from > 0) {
+                // The part line to the front, to read the rest after it.
+                System.arraycopy(buffer, from, buffer, 0, end - from);
+                end -= from;
+                scanned = end;
+                from = 0;
+            }
+            if (end == buffer.length) buffer = Arrays.copyOf(buffer, buffer.length * 2);
+            if (!fill()) {
+                start = 0;
+                length = end;
+                end = 0;
+                scanned = 0;
+                if (length == 0) return false;
+                number++;
+                cut = true;
+                return true;
+            }
+        }
+    }
+
+    /** The line's bytes, from start() for length(), until the next call. */
+    byte[] bytes() {
+        return buffer;
+    }
+
+    int start() {
+        return start;
+    }
+
+    int length() {
+        return length;
+    }
+
+    /** The line decoded leniently: a line cut short may end inside a character. */
+    String text() {
+        return new String(buffer, start, length, StandardCharsets.UTF_8);
+    }
+
+    /** The line's number, from 1. */
+    int number() {
+        return number;
+    }
+
+    /** Whether the line ends without a newline: cut short. */
+    boolean cut() {
+        return cut;
+    }
+
+    private boolean fill() throws IOException {
+        if (ended) return false;
+        try {
+            int n = in.read(buffer, end, buffer.length - end);
+            if (n > 0) {
+                end += n;
+                return true;
+            }
+        } catch (EOFException e) {
+            // A gzip stream cut short: what it held up to there is the report.
+        } catch (ZipException e) {
+            throw new NotAReportException(file + " is not an orvik report: its gzip data is corrupt after line "
+                    + number + " (" + e.getMessage() + ")");
+        }
+        ended = true;
+        return false;
+    }
+
+    private void check(int bytes) {
+        if (bytes > MAX_LINE) {
+            throw new NotAReportException(file + " is not an orvik report: line " + (number + 1) + " is longer than "
+                    + MAX_LINE / 1024 + " KiB, too long to hold");
+        }
+    }
+
+    @Override
+    public void close() throws IOException {
+        in.close();
+    }
+}
