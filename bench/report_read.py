@@ -58,19 +58,18 @@ def main():
     sizes = [1_000_000] if "--quick" in sys.argv else [1_000_000, 10_000_000]
     work = tempfile.mkdtemp(prefix="report-read-", dir=sys.argv[1])
     try:
-        print(f"orvik report in a {HEAP[4:]} heap       MB    MB/s  peak RSS  page")
+        print(f"orvik report, {HEAP[4:]} heap   report MB  on disk MB   MB/s  peak RSS  page")
         for frames in sizes:
+            plain = None
             for suffix in (".jsonl", ".jsonl.gz"):
-                report = os.path.join(work, f"run{suffix}")
+                report = os.path.join(work, "run" + suffix)
                 print(f"bench: writing {frames:,} frames to {report}", file=sys.stderr, flush=True)
                 write_report(report, frames)
-                # The plain text's size either way: the rate is of the report's content.
-                size = os.path.getsize(report) if suffix == ".jsonl" else plain_size
-                if suffix == ".jsonl":
-                    plain_size = size
+                on_disk = os.path.getsize(report)
+                plain = plain or on_disk  # the rate is of the report's text, plain or gzip
                 seconds, rss_kb, page = measure(orvik, report, work)
-                print(f"{frames // 1_000_000:>3} M frames{suffix:<10}  {size / 1e6:>7.0f} {size / 1e6 / seconds:>7.0f}"
-                      f"  {rss_kb / 1024:>5.0f} MB  {page / 1024:>4.0f} kB", flush=True)
+                print(f"{frames // 1_000_000:>3} M frames {suffix:<9} {plain / 1e6:>10.0f} {on_disk / 1e6:>11.0f}"
+                      f" {plain / 1e6 / seconds:>6.0f}  {rss_kb / 1024:>5.0f} MB  {page / 1024:>4.0f} kB", flush=True)
                 os.remove(report)
     finally:
         shutil.rmtree(work, ignore_errors=True)

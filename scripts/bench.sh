@@ -13,4 +13,6 @@ if command -v arm-linux-gnueabihf-g++ >/dev/null && command -v qemu-arm >/dev/nu
     cmake --preset armv7 --log-level=WARNING >&2
     cmake --build --preset armv7 -j "$(nproc)" --target native_loop >&2
 fi
+# orvik report on long runs: MB/s and peak memory.
+python3 bench/report_read.py build/default "$@"
 exec python3 bench/run_benchmarks.py build/default "$@"

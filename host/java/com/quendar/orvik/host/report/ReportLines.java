@@ -57,8 +57,8 @@ final class ReportLines implements Closeable {
                     start = from;
                     length = i - from;
                     scanned = i + 1;
-                    number++;
                     check(length);
+                    number++;
                     return true;
                 }
             }

@@ -3,18 +3,24 @@ package com.quendar.orvik.host.output;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.google.gson.JsonObject;
 import com.google.gson.JsonParser;
+import com.quendar.orvik.host.natives.ConfigSizes;
+import com.quendar.orvik.host.natives.GlStrings;
+import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.run.LogRouter;
 import com.quendar.orvik.host.run.Printer;
 import java.io.ByteArrayOutputStream;
+import java.io.EOFException;
 import java.io.IOException;
 import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
+import java.util.zip.GZIPInputStream;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 
@@ -52,5 +58,36 @@ class ReportTest {
             WriteFailedException e = assertThrows(WriteFailedException.class, () -> full.log(0, 4, 'I', "tag", "text"));
             assertEquals("cannot write /dev/full: No space left on device", e.getMessage());
         }
+    }
+
+    // A run killed at any moment leaves a .gz whose data inflates to whole
+    // lines: each is flushed as it is written. Closed, the file is whole gzip.
+    @Test
+    void aGzipReportReadsUpToItsLastLineBeforeItIsClosedAndIsWholeAfter() throws IOException {
+        Path file = dir.resolve("report.jsonl.gz");
+        Report report = Report.open(file);
+        report.setup(null, "pbuffer 64x64", 64, 64, 2000, false, null, List.of("orvik"), "Mesa", "1.5",
+                new ConfigSizes(8, 8, 8, 8, 16, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
+        for (int n = 1; n <= 2000; n++) report.frame(n, n, 1_000_000L + n, false, null, List.of());
+        assertEquals(2001, inflatedLines(file, false), "lines before the close");
+        assertEquals(2000, RunReport.read(file).frameCount());
+        report.close();
+        assertEquals(2001, inflatedLines(file, true), "lines after the close");
+        // Each line flushed keeps the dictionary of the ones before: many times smaller than the text.
+        assertTrue(Files.size(file) * 4 < 2000 * 80, "a gzip report of " + Files.size(file) + " bytes");
+    }
+
+    // Lines of the gzip file; whole: its end is as gzip ends a file, not cut short.
+    private static int inflatedLines(Path file, boolean whole) throws IOException {
+        ByteArrayOutputStream text = new ByteArrayOutputStream();
+        try (GZIPInputStream in = new GZIPInputStream(Files.newInputStream(file))) {
+            in.transferTo(text);
+            assertTrue(whole, "the gzip data ended as a closed file's does");
+        } catch (EOFException e) {
+            assertFalse(whole, "the closed file is cut short: " + e.getMessage());
+        }
+        String lines = text.toString(StandardCharsets.UTF_8);
+        assertTrue(lines.endsWith("\n"), "the inflated data ends inside a line");
+        return lines.split("\n").length;
     }
 }

@@ -8,11 +8,14 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import com.quendar.orvik.host.output.ReportFormat.Event;
 import com.quendar.orvik.host.values.Verdict;
 import java.io.ByteArrayInputStream;
+import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.Arrays;
 import java.util.List;
+import java.util.zip.GZIPOutputStream;
 import javax.xml.parsers.DocumentBuilderFactory;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -84,6 +87,89 @@ class RunReportTest {
         assertEquals(3.0, run.percentile(99), 3e-3);
         assertEquals(1.0, run.percentile(50), 1e-3);
         assertEquals(500.0, run.framesPerSecond(), 1e-9); // 2 frames in 4 ms
+    }
+
+    private static byte[] gzip(String text) throws IOException {
+        ByteArrayOutputStream bytes = new ByteArrayOutputStream();
+        try (GZIPOutputStream gz = new GZIPOutputStream(bytes)) {
+            gz.write(text.getBytes(StandardCharsets.UTF_8));
+        }
+        return bytes.toByteArray();
+    }
+
+    // The same faults in a plain file and in gzip: a line not JSON before the
+    // end is refused; a file cut inside its last line, or a gzip stream cut
+    // anywhere, keeps the whole lines before the cut.
+    @ParameterizedTest(name = "{0}, gzip {1}")
+    @CsvSource({"malformed line, false", "malformed line, true", "cut in a line, false", "cut in a line, true",
+        "gzip data cut, true"})
+    void aMalformedOrCutReportReadsAsTheHostWroteIt(String fault, boolean gzip) throws IOException {
+        String frames = String.format(FRAME, 1, "1.0") + "\n" + String.format(FRAME, 2, "2.0") + "\n";
+        String text = switch (fault) {
+            case "malformed line" -> setup("\"r\"") + frames + "{\"event\":\"frame\",\"frame\":3,,}\n" + frames;
+            case "cut in a line" -> setup("\"r\"") + frames + String.format(FRAME, 3, "3.0").substring(0, 30);
+            default -> setup("\"r\"") + frames.repeat(200);
+        };
+        byte[] bytes = gzip ? gzip(text) : text.getBytes(StandardCharsets.UTF_8);
+        if (fault.equals("gzip data cut")) bytes = Arrays.copyOf(bytes, bytes.length * 2 / 3);
+        Path file = Files.write(dir.resolve(gzip ? "r.jsonl.gz" : "r.jsonl"), bytes);
+        if (fault.equals("malformed line")) {
+            NotAReportException e = assertThrows(NotAReportException.class, () -> RunReport.read(file));
+            assertEquals(file + " is not an orvik report: line 4 is not a JSON object", e.getMessage());
+            return;
+        }
+        RunReport run = RunReport.read(file);
+        assertEquals(Verdict.INTERRUPTED, run.verdict());
+        if (fault.equals("cut in a line")) {
+            assertEquals(2, run.frameCount());
+            assertTrue(run.reason().contains("in a line cut short"), run.reason());
+        } else {
+            assertTrue(run.frameCount() > 10 && run.frameCount() < 400, run.frameCount() + " frames");
+        }
+    }
+
+    @Test
+    void gzipDataThatIsCorruptOrALineTooLongToHoldIsOneLine() throws IOException {
+        byte[] bytes = gzip(setup("\"r\"") + (String.format(FRAME, 1, "1.0") + "\n").repeat(100));
+        for (int i = 40; i < 60; i++) bytes[i] ^= 0x5a;
+        Path corrupt = Files.write(dir.resolve("corrupt.gz"), bytes);
+        NotAReportException e = assertThrows(NotAReportException.class, () -> RunReport.read(corrupt));
+        assertTrue(e.getMessage().startsWith(corrupt + " is not an orvik report: its gzip data is corrupt"),
+                e.getMessage());
+
+        Path huge = write("huge.jsonl", setup("\"r\"") + "{\"event\":\"log\",\"text\":\""
+                + "x".repeat(ReportLines.MAX_LINE) + "\"}\n");
+        e = assertThrows(NotAReportException.class, () -> RunReport.read(huge));
+        assertEquals(huge + " is not an orvik report: line 2 is longer than 1024 KiB, too long to hold", e.getMessage());
+    }
+
+    // Frame lines as the host writes them are read from their bytes; the
+    // same events written otherwise (fields in another order, a frame with
+    // no time) go through gson: both must come to the same.
+    @Test
+    void framesReadFromTheirBytesComeToWhatTheGeneralReadingGives() throws IOException {
+        StringBuilder written = new StringBuilder(setup("\"r\""));
+        StringBuilder reordered = new StringBuilder(setup("\"r\""));
+        for (int n = 1; n <= 3000; n++) {
+            String ms = n == 7 ? "null" : Double.toString(0.5 + (n * 7919 % 1000) / 250.0);
+            String verdict = n % 3 == 0 ? "unchecked" : n % 500 == 0 ? "fail" : "pass";
+            String tail = verdict.equals("unchecked") ? "}" : verdict.equals("fail")
+                    ? ",\"grey\":0.5,\"mismatches\":[{\"probe\":\"centre\",\"x\":32,\"y\":32,\"expected\":\"(0, 255, 0, 255)\","
+                            + "\"observed\":\"(255, 0, 0, 255)\"}]}" : ",\"grey\":0.5,\"mismatches\":[]}";
+            written.append("{\"event\":\"frame\",\"frame\":").append(n).append(",\"ms\":").append(ms)
+                    .append(",\"verdict\":\"").append(verdict).append('"').append(tail).append('\n');
+            reordered.append("{\"frame\":").append(n).append(",\"verdict\":\"").append(verdict)
+                    .append("\",\"event\":\"frame\",\"ms\":").append(ms).append(tail).append('\n');
+        }
+        RunReport fast = RunReport.read(write("written.jsonl", written.toString()));
+        RunReport general = RunReport.read(write("reordered.jsonl", reordered.toString()));
+        assertEquals(3000, fast.frameCount());
+        assertEquals(2000, fast.checkedCount());
+        assertEquals(List.of(500, 1000, 2000, 2500), fast.rejectedFrames().stream().map(RunReport.Frame::frame).toList());
+        assertEquals(1, fast.rejectedFrames().get(0).failures().size());
+        assertEquals(Plots.frameTimes(general) + Plots.histogram(general), Plots.frameTimes(fast) + Plots.histogram(fast));
+        for (int p : new int[] {50, 95, 99}) assertEquals(general.percentile(p), fast.percentile(p));
+        assertEquals(general.totalMs(), fast.totalMs());
     }
 
     @Test
