@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """How fast orvik report reads a long run, and in how much memory: synthetic
 reports of 1 M and 10 M frames (written here, removed after), each read into
-a page in a 256 MB heap, plain and gzip. Prints MB/s of report read, the peak
-resident memory of the JVM and the page's size.
-Usage: report_read.py BUILD_DIR [--quick] (--quick: 1 M frames only)"""
+a page in a 256 MB heap, plain and gzip. Prints a table of the MB/s of report
+text read, the peak resident memory of the JVM and the page's size, and
+unless --quick writes it into docs/performance.md between its bench:report
+markers. Usage: report_read.py BUILD_DIR [--quick] (--quick: 1 M frames only)"""
 import gzip
 import os
 import random
@@ -12,6 +13,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_benchmarks import PERFORMANCE_DOC, markdown_table, replace_marked  # noqa: E402
 
 HEAP = "-Xmx256m"
 SETUP = ('{"event":"setup","surface":"pbuffer 480x800","width":480,"height":800,"frames":%d,"verify":true,'
@@ -51,6 +55,11 @@ def measure(orvik, report, work):
     return seconds, rss_kb, os.path.getsize(page)
 
 
+def table(rows):
+    return markdown_table(["orvik report, " + HEAP[4:].upper() + "B heap", "text MB", "file MB", "MB/s of text",
+                           "peak RSS", "page"], rows)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -58,7 +67,7 @@ def main():
     sizes = [1_000_000] if "--quick" in sys.argv else [1_000_000, 10_000_000]
     work = tempfile.mkdtemp(prefix="report-read-", dir=sys.argv[1])
     try:
-        print(f"orvik report, {HEAP[4:]} heap   report MB  on disk MB   MB/s  peak RSS  page")
+        rows = []
         for frames in sizes:
             plain = None
             for suffix in (".jsonl", ".jsonl.gz"):
@@ -68,9 +77,14 @@ def main():
                 on_disk = os.path.getsize(report)
                 plain = plain or on_disk  # the rate is of the report's text, plain or gzip
                 seconds, rss_kb, page = measure(orvik, report, work)
-                print(f"{frames // 1_000_000:>3} M frames {suffix:<9} {plain / 1e6:>10.0f} {on_disk / 1e6:>11.0f}"
-                      f" {plain / 1e6 / seconds:>6.0f}  {rss_kb / 1024:>5.0f} MB  {page / 1024:>4.0f} kB", flush=True)
+                rows.append([f"{frames // 1_000_000} M frames, {suffix[1:]}", f"{plain / 1e6:.0f}",
+                             f"{on_disk / 1e6:.0f}", f"{plain / 1e6 / seconds:.0f}", f"{rss_kb / 1024:.0f} MB",
+                             f"{page / 1024:.0f} kB"])
                 os.remove(report)
+        print(table(rows), flush=True)
+        # A quick run's figures are too rough to keep.
+        if "--quick" not in sys.argv:
+            replace_marked(PERFORMANCE_DOC, "bench:report", table(rows))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
