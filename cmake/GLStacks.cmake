@@ -39,6 +39,8 @@ foreach(_line IN LISTS _stack_lines)
   endif()
 endforeach()
 
+# Every stack of this architecture, installed or not; ORVIK_GL_STACKS those installed.
+set(ORVIK_GL_STACK_NAMES ${_all_stacks})
 set(ORVIK_GL_STACKS)
 foreach(_stack IN LISTS _all_stacks)
   set(_missing)

@@ -64,8 +64,9 @@ expect 2 "File name too long" -- --out "$long_out" --png 1 --frames 1 --quiet
 expect 2 "/proc/orvik/report.jsonl" -- --report /proc/orvik/report.jsonl --png 1 --frames 1
 # --verify writes a rejected frame's images into --out, so it is checked up front.
 expect 2 "--out /proc/orvik-out" -- --out /proc/orvik-out --verify --frames 1 --quiet
-expect 2 "--html /proc/orvik/run.html" -- --html /proc/orvik/run.html --png 1 --frames 1
-expect 2 "--junit /proc/orvik/run.xml" -- --junit /proc/orvik/run.xml --frames 1
+# A page that cannot be written is an output failure (4), found before the run as after it.
+expect 4 "--html /proc/orvik/run.html" -- --html /proc/orvik/run.html --png 1 --frames 1
+expect 4 "--junit /proc/orvik/run.xml" -- --junit /proc/orvik/run.xml --frames 1
 # orvik report given a file another program wrote, or none at all.
 expect 2 "/etc/os-release is not an orvik report" -- report /etc/os-release -o page.html --junit run.xml
 expect 2 "no-such.jsonl: no such file" -- report no-such.jsonl -o page.html

@@ -96,7 +96,14 @@ public final class Main implements Callable<Integer> {
         StackRuns stacks = new StackRuns(host == null ? List.of() : List.of(host), Commands::arguments,
                 new Hints(sourceTree), stdout, stderr);
         if (Commands.GL_LIST.equals(asked.gl())) return stacks.list();
-        RunOptions options = options(asked, stack(asked.gl()));
+        RunOptions options;
+        try {
+            options = options(asked, stack(asked.gl()));
+        } catch (RunOptions.Refused e) {
+            // A page that cannot be written is an output's failure, as it would be after the run.
+            stderr.println("orvik: " + e.getMessage());
+            return e.exitCode();
+        }
         return stacks.route(options, () -> run(options));
     }
 
@@ -112,7 +119,8 @@ public final class Main implements Callable<Integer> {
         try {
             options = RunOptions.of(asked, stack, command, ProcessHandle.current().pid());
         } catch (RunOptions.Refused e) {
-            throw usage(e.getMessage());
+            if (e.exitCode() == ExitCode.USAGE) throw usage(e.getMessage());
+            throw e;
         }
         if (options.verify()) {
             for (Size s : options.sizes()) {

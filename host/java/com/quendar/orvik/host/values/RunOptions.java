@@ -65,12 +65,21 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
         }
     }
 
-    /** Options that cannot be run: the message says which and why, as a usage error. */
+    /**
+     * Options that cannot be run: the message says which and why; a usage
+     * error, or an output error for a page that cannot be written.
+     */
     public static final class Refused extends IllegalArgumentException {
         private static final long serialVersionUID = 1L;
+        private final int exitCode;
 
-        Refused(String message) {
+        Refused(String message, int exitCode) {
             super(message);
+            this.exitCode = exitCode;
+        }
+
+        public int exitCode() {
+            return exitCode;
         }
     }
 
@@ -120,7 +129,7 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
     }
 
     private static void refuse(String message) {
-        throw new Refused(message);
+        throw new Refused(message, ExitCode.USAGE);
     }
 
     // Both before either is made: a run refused for one leaves nothing behind.
@@ -128,14 +137,14 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
     private void checkOutputs() {
         String problem = verify() || wantsAnyPng() ? OutputPaths.folderProblem(out()) : null;
         if (problem != null) refuse("--out " + out() + ": " + problem);
-        check("--report", asked.report());
-        check("--html", asked.html());
-        check("--junit", asked.junit());
+        check("--report", asked.report(), ExitCode.USAGE);
+        check("--html", asked.html(), ExitCode.OUTPUT);
+        check("--junit", asked.junit(), ExitCode.OUTPUT);
     }
 
-    private static void check(String option, Path file) {
+    private static void check(String option, Path file, int exitCode) {
         String problem = file != null ? OutputPaths.fileProblem(file) : null;
-        if (problem != null) refuse(option + " " + file + ": " + problem);
+        if (problem != null) throw new Refused(option + " " + file + ": " + problem, exitCode);
     }
 
     /** Every size the surface takes in the run, for the caller to check against what the oracle can probe. */
