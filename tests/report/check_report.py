@@ -143,6 +143,13 @@ def pages(work, docs_png):
     other = os.path.join(work, "softpipe.jsonl")
     orvik(["--verify", "--quiet", "--frames", "20", "--report", other], 0, env={"GALLIUM_DRIVER": "softpipe"})
     orvik(["report", ok + "/report.jsonl", other, bad + "/report.jsonl", killed, "-o", work + "/compare.html"], 0)
+    # --html and --junit alone: the report they are made of is temporary, so they do not name it.
+    alone = os.path.join(work, "alone")
+    os.makedirs(alone)
+    orvik(["--quiet", "--frames", "3", "--html", alone + "/run.html", "--junit", alone + "/run.xml"], 0)
+    check(sorted(os.listdir(alone)) == ["run.html", "run.xml"], f"--html and --junit alone left {os.listdir(alone)}")
+    for name in ("run.html", "run.xml"):
+        check(".jsonl" not in open(os.path.join(alone, name)).read(), f"{name} names the temporary report")
 
     browser = Browser(work)
     try:

@@ -176,7 +176,7 @@ public final class HtmlPage {
         facts.put("surface", s.surface());
         if (s.command() != null) facts.put("command line", String.join(" ", s.command()));
         if (s.expectRenderer() != null) facts.put("expected renderer", s.expectRenderer());
-        facts.put("report", run.file().toAbsolutePath().normalize().toString());
+        if (run.keptFile() != null) facts.put("report", run.keptFile().toString());
         page.append("<section class=\"setup\"><h2>Set-up</h2><table class=\"facts\">");
         for (Map.Entry<String, String> f : facts.entrySet()) {
             page.append("<tr><th>").append(Html.esc(f.getKey())).append("</th><td")

@@ -131,7 +131,7 @@ public final class JunitXml {
         properties.put("size", s.width() + "x" + s.height());
         if (s.command() != null) properties.put("command line", String.join(" ", s.command()));
         properties.put("verdict", run.verdict().word());
-        properties.put("report", run.file().toAbsolutePath().normalize().toString());
+        if (run.keptFile() != null) properties.put("report", run.keptFile().toString());
         for (Map.Entry<String, String> p : properties.entrySet()) {
             xml.writeEmptyElement("property");
             xml.writeAttribute("name", p.getKey());

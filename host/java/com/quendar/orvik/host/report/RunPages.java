@@ -32,6 +32,7 @@ public final class RunPages {
         if (exit == ExitCode.USAGE || exit == ExitCode.SETUP || exit == ExitCode.OUTPUT) return exit;
         try {
             List<RunReport> runs = ReportFiles.read(List.of(options.report()));
+            if (!options.reportAsked()) runs.get(0).markTemporary();
             ReportFiles.writePages(runs, options.asked().html(), options.asked().junit(),
                     written -> result.accept("orvik: " + written));
             return exit;

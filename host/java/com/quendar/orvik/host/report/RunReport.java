@@ -113,6 +113,7 @@ public final class RunReport {
     private long rejectedImages;
     private Summary summary; // null: the run ended without one
     private boolean cut;
+    private boolean temporary;
 
     private RunReport(Path file, Setup setup) {
         this.file = file;
@@ -150,6 +151,16 @@ public final class RunReport {
 
     public Path file() {
         return file;
+    }
+
+    /** The report is removed once the pages are made of it: they do not name it. */
+    public void markTemporary() {
+        temporary = true;
+    }
+
+    /** The report's file as the pages name it, or null for a temporary one. */
+    public Path keptFile() {
+        return temporary ? null : file.toAbsolutePath().normalize();
     }
 
     public Setup setup() {
