@@ -25,7 +25,7 @@ final class Html {
                 case '\n', '\t' -> out.append(c);
                 default -> {
                     if (c < 0x20 || c >= 0x7f && c < 0xa0 || Character.isSurrogate(c) && !validPair(s, i)) {
-                        out.append(String.format("\\x%02x", (int) c & 0xffff));
+                        out.append(String.format(Locale.ROOT, "\\x%02x", (int) c & 0xffff));
                     } else {
                         out.append(c);
                         if (Character.isHighSurrogate(c)) out.append(s.charAt(++i));

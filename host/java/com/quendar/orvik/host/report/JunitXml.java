@@ -196,7 +196,7 @@ public final class JunitXml {
             if (pair) {
                 out.append(c).append(s.charAt(++i));
             } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' || Character.isSurrogate(c) || c == 0xfffe || c == 0xffff) {
-                out.append(String.format("\\x%02x", (int) c));
+                out.append(String.format(Locale.ROOT, "\\x%02x", (int) c));
             } else {
                 out.append(c);
             }

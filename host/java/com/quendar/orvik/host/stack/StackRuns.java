@@ -11,6 +11,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Locale;
 import java.util.Map;
 import java.util.Objects;
 import java.util.function.Function;
@@ -123,7 +124,7 @@ public final class StackRuns {
                 state += VtestServer.served() ? " (a vtest server serves " + VtestServer.SOCKET + ")"
                         : " (starts a vtest server of its own)";
             }
-            out.printf("%-12s %s%n%-12s %s%n", stack.name(), state, "", stack.what());
+            out.printf(Locale.ROOT, "%-12s %s%n%-12s %s%n", stack.name(), state, "", stack.what());
         }
         return 0;
     }
