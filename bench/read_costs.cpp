@@ -6,11 +6,13 @@
 // median frame time and the share of glFinish's frame rate it keeps.
 // Usage: read_costs [--size WxH] [--frames N]; exit 0, 2 usage, 3 EGL/GL.
 #include <GLES2/gl2.h>
+#include <EGL/egl.h>
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "log.h"
@@ -24,12 +26,23 @@ struct Point {
     int x, y;
 };
 
+// Every this many frames the gathered rows are read into a pixel buffer,
+// mapped a frame later, when the copy has long been done.
+constexpr int kGatheredFrames = 4;
+// The rows the host's probes lie in: about the base of the triangle.
+constexpr int kBandRows = 2;
+
 struct Reader {
     int width, height;
     GLenum format;  // the GL's own order where it offers BGRA, as the host reads
     std::vector<Point> points;
     std::vector<unsigned char> frame;
     GLuint texture = 0, framebuffer = 0;
+    GLuint bandTexture = 0, bandFramebuffer = 0, pixelBuffer = 0;
+    long copies = 0;  // frames whose rows were copied
+    bool mapPending = false;
+    PFNGLMAPBUFFERRANGEEXTPROC mapRange = nullptr;
+    PFNGLUNMAPBUFFEROESPROC unmap = nullptr;
 
     // Eleven points where the oracle has its probes: the corners, and inside and around the triangle.
     Reader(int w, int h) : width(w), height(h), format(GL_RGBA), frame(static_cast<size_t>(w) * h * 4) {
@@ -46,7 +59,52 @@ struct Reader {
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glGenTextures(1, &bandTexture);
+        glBindTexture(GL_TEXTURE_2D, bandTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, kBandRows * kGatheredFrames, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glGenFramebuffers(1, &bandFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, bandFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, bandTexture, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        mapRange = reinterpret_cast<PFNGLMAPBUFFERRANGEEXTPROC>(eglGetProcAddress("glMapBufferRangeEXT"));
+        unmap = reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(eglGetProcAddress("glUnmapBufferOES"));
+        glGenBuffers(1, &pixelBuffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER_NV, pixelBuffer);
+        // SwiftShader's ES 2.0 context refuses GL_STREAM_READ.
+        glBufferData(GL_PIXEL_PACK_BUFFER_NV, static_cast<GLsizeiptr>(w) * kBandRows * kGatheredFrames * 4, nullptr,
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER_NV, 0);
+    }
+
+    // The host's way: the rows about the triangle's base in one read.
+    void band() {
+        glReadPixels(0, height / 4 - 1, width, kBandRows, format, GL_UNSIGNED_BYTE, frame.data());
+    }
+
+    // Those rows copied on the GL's side each frame; every kGatheredFrames
+    // frames one read of the copies into a pixel buffer, mapped the frame after.
+    void bandGathered() {
+        glBindTexture(GL_TEXTURE_2D, bandTexture);
+        int slot = static_cast<int>(copies++ % kGatheredFrames);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, slot * kBandRows, 0, height / 4 - 1, width, kBandRows);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER_NV, pixelBuffer);
+        if (mapPending) {
+            size_t bytes = static_cast<size_t>(width) * kBandRows * kGatheredFrames * 4;
+            if (void* mapped = mapRange(GL_PIXEL_PACK_BUFFER_NV, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT_EXT)) {
+                std::memcpy(frame.data(), mapped, bytes);
+                unmap(GL_PIXEL_PACK_BUFFER_NV);
+            }
+            mapPending = false;
+        }
+        if (slot == kGatheredFrames - 1) {
+            glBindFramebuffer(GL_FRAMEBUFFER, bandFramebuffer);
+            glReadPixels(0, 0, width, kBandRows * kGatheredFrames, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            mapPending = true;
+        }
+        glBindBuffer(GL_PIXEL_PACK_BUFFER_NV, 0);
     }
 
     void onePixel() { glReadPixels(5, 5, 1, 1, format, GL_UNSIGNED_BYTE, frame.data()); }
@@ -117,6 +175,8 @@ int main(int argc, char** argv) {
         {"one 1x1 read", [](Reader& r) { r.onePixel(); }, {}},
         {"eleven 1x1 reads", [](Reader& r) { r.eachPoint(); }, {}},
         {"eleven 1x1 reads, glFinish", [](Reader& r) { r.eachPoint(); glFinish(); }, {}},
+        {"the probes' rows, one read", [](Reader& r) { r.band(); }, {}},
+        {"the probes' rows gathered", [](Reader& r) { r.bandGathered(); glFinish(); }, {}},
         {"whole frame", [](Reader& r) { r.wholeFrame(); }, {}},
         {"whole frame, glFinish", [](Reader& r) { r.wholeFrame(); glFinish(); }, {}},
         {"eleven copies, one read", [](Reader& r) { r.gathered(); }, {}},

@@ -30,9 +30,14 @@ public final class FrameImage extends Pixels {
         return new FrameImage(width, height).read();
     }
 
-    /** Reads the current framebuffer into this image, in place of what it held. */
+    /** Reads the current framebuffer into this image, in place of what it held, as the GL stores it. */
     public FrameImage read() {
-        bgra = NativeHost.readsBgra();
+        return read(NativeHost.readsBgra());
+    }
+
+    /** Reads as BGRA, which the GL must offer, or as RGBA. */
+    FrameImage read(boolean asBgra) {
+        bgra = asBgra;
         NativeHost.readPixels(0, height() - 1 - rows.bottom(), width(), rows.count(), bgra, bytes);
         return this;
     }

@@ -1,23 +1,34 @@
 package com.quendar.orvik.host.oracle;
 
-/** How --verify reads the probes off the frames: the word the report writes, and what the summary says. */
+/**
+ * How --verify reads the probes off the frames: the rows around the
+ * triangle's base in one read, in one of the two orders an ES 2.0 GL may
+ * read. Each has the word the report writes and what the summary says.
+ */
 public enum ReadPlan {
-    BAND("band", "the rows around the triangle's base in one read before each frame was presented (the apex is not"
-            + " probed)");
+    /** As the GL stores them, where it offers BGRA: zink converts RGBA with a blit. */
+    BAND_BGRA("band-bgra", true),
+    /** As RGBA, which every GL reads: SwiftShader's zink reads a band of BGRA at a quarter more. */
+    BAND_RGBA("band-rgba", false);
 
     private final String word;
-    private final String description;
+    private final boolean bgra;
 
-    ReadPlan(String word, String description) {
+    ReadPlan(String word, boolean bgra) {
         this.word = word;
-        this.description = description;
+        this.bgra = bgra;
     }
 
     public String word() {
         return word;
     }
 
-    public String description() {
-        return description;
+    boolean bgra() {
+        return bgra;
+    }
+
+    /** The order the summary names. */
+    String order() {
+        return bgra ? "BGRA" : "RGBA";
     }
 }

@@ -162,7 +162,8 @@ public final class Report implements Closeable {
     /**
      * The end of a run that got to its frames, with the
      * reason a person reads; errorRecords counts the log's error-priority
-     * records; lifecycle is null without --lifecycle, plan without --verify.
+     * records; lifecycle is null without --lifecycle, plan without --verify or
+     * before one was chosen.
      */
     public void summary(int frames, double seconds, double framesPerSecond, double p50Millis, double p95Millis,
             double p99Millis, int errorRecords, int glErrors, Verdict verdict, String reason,

@@ -11,7 +11,7 @@ import com.quendar.orvik.host.output.FailureImages;
 import com.quendar.orvik.host.oracle.FrameImage;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
-import com.quendar.orvik.host.oracle.ReadPlan;
+import com.quendar.orvik.host.oracle.ProbeReads;
 import com.quendar.orvik.host.output.PngWriter;
 import com.quendar.orvik.host.output.Report;
 import java.nio.file.Path;
@@ -57,10 +57,10 @@ final class FrameLoop {
      * How the frames went: frames counts those drawn; mismatches and
      * failureImages are empty unless a frame was rejected. With --verify,
      * unchecked counts the frames drawn while the surface's size differed
-     * from init's, and plan is how the probes were read (null without it).
+     * from init's, and reads is how the probes were read (null without it).
      */
     record Result(int frames, int unchecked, long wallNanos, FrameTimes times, List<Path> pngs,
-            List<Mismatch> mismatches, List<Path> failureImages, Stop stop, ReadPlan plan) {}
+            List<Mismatch> mismatches, List<Path> failureImages, Stop stop, ProbeReads reads) {}
 
     /** Why the frames stopped before the run was done: "interrupted by SIGINT", "interrupted: the window ...". */
     record Stop(String why, int exitCode) {}
@@ -119,7 +119,7 @@ final class FrameLoop {
                 List<Path> failureImages = FailureImages.write(verifier.oracle(), drawnFrames, image, options.out(),
                         options.frameName(n));
                 report.rejectedFrame(n, failureImages.get(0), failureImages.get(1), failureImages.get(2));
-                return new Result(drawnFrames, unchecked, end - start, times, pngs, mismatches, failureImages, null, plan());
+                return new Result(drawnFrames, unchecked, end - start, times, pngs, mismatches, failureImages, null, reads());
             }
             target.framePresented(size, end);
             if (!options.quiet()) progress.frameDone(n, end);
@@ -128,7 +128,7 @@ final class FrameLoop {
         progress.finish();
         if (stop != null) printer.error("orvik: " + stop.why());
         return new Result(drawnFrames, unchecked, System.nanoTime() - start, times, pngs, List.of(), List.of(), stop,
-                plan());
+                reads());
     }
 
     // A window gone from under the frame ends the run as such, not as an EGL failure.
@@ -154,8 +154,8 @@ final class FrameLoop {
         return lost != null ? new Stop("interrupted: " + lost, ExitCode.WINDOW_LOST) : null;
     }
 
-    private ReadPlan plan() {
-        return verifier != null ? verifier.reads().plan() : null;
+    private ProbeReads reads() {
+        return verifier != null ? verifier.reads() : null;
     }
 
     // Between two frames, on the thread the context is current on.

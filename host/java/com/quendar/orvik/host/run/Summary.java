@@ -54,7 +54,7 @@ final class Summary {
         printer.result("orvik: GL errors logged: " + glErrors);
         if (errorRecords > 0) printer.result("orvik: error records logged: " + errorRecords);
         if (lifecycle != null) printLifecycle(printer);
-        if (result.plan() != null) printer.result("orvik: --verify read " + result.plan().description());
+        if (result.reads() != null) printer.result("orvik: --verify read " + result.reads().describe());
         if (!result.pngs().isEmpty()) {
             printer.result("orvik: PNGs in " + options.out().toAbsolutePath().normalize() + ": " + fileNames(result.pngs()));
         }
@@ -64,7 +64,8 @@ final class Summary {
 
     void report(Report report) {
         report.summary(result.frames(), seconds, framesPerSecond, p50, p95, p99, errorRecords, glErrors,
-                verdict.verdict(), verdict.reason(), lifecycle, result.plan());
+                verdict.verdict(), verdict.reason(), lifecycle,
+                result.reads() != null ? result.reads().plan() : null);
     }
 
     private void printLifecycle(Printer printer) {

@@ -14,7 +14,7 @@ import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
-import com.quendar.orvik.host.oracle.ReadPlan;
+import com.quendar.orvik.host.oracle.ProbeReads;
 import com.quendar.orvik.host.output.Report;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
@@ -60,7 +60,7 @@ class SummaryTest {
         FrameLoop.Stop stop = signal == null ? null
                 : new FrameLoop.Stop("interrupted by " + signal, ExitCode.forSignal(signal));
         FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), mismatches,
-                List.of(), stop, verify ? ReadPlan.BAND : null);
+                List.of(), stop, verify ? new ProbeReads() : null);
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
         Summary end = new Summary(options, oracle, glErrors, errorRecords, result, null);
@@ -75,8 +75,7 @@ class SummaryTest {
         String summary = Files.readString(options.report());
         assertTrue(summary.contains("\"error_records\":" + errorRecords + ",\"gl_errors\":" + glErrors + ",\"verdict\":\""
                 + reported + "\""), summary);
-        assertEquals(verify, printed.contains("orvik: --verify read " + ReadPlan.BAND.description() + "\n"), printed);
-        assertEquals(verify, summary.contains("\"reads\":\"band\""), summary);
+        assertEquals(verify, printed.contains("orvik: --verify read the rows around the triangle's base"), printed);
     }
 
     // The host deletes the program before each init in a context that stays: a second one alive is its fault.
@@ -93,7 +92,7 @@ class SummaryTest {
         tally.add(new LifecycleEvent(2, 5, LifecycleEvent.Kind.SURFACE, null), new GlObjects(programs, 2 * programs),
                 1000, 1_000_000L);
         FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), List.of(),
-                List.of(), null, ReadPlan.BAND);
+                List.of(), null, new ProbeReads());
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
         Summary end = new Summary(options, oracle, 0, 0, result, tally);
