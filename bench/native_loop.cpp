@@ -1,14 +1,20 @@
 // The host's headless run without the JVM: the same EGL context (see
 // pbuffer_context.h), what init and step call (setupGraphics, renderFrame),
 // each frame then glFinish and eglSwapBuffers, timed from the first frame to
-// the last swap. Prints one line on stdout:
+// the last swap. With --read, the frame is read back instead of glFinish, as
+// --verify does: one pixel, eleven, or the whole frame (bare_reads.h). Prints
+// one line on stdout:
 //   native: N frames in S s, F frames/s
-// Usage: native_loop [--size WxH] [--frames N]; exit 0, 2 usage, 3 EGL/GL.
+// Usage: native_loop [--size WxH] [--frames N] [--read one|eleven|whole];
+// exit 0, 2 usage, 3 EGL/GL.
 #include <GLES2/gl2.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
+#include "bare_reads.h"
 #include "log.h"
 #include "loop_arguments.h"
 #include "orvik_exports.h"
@@ -17,7 +23,8 @@
 namespace {
 
 int usage(const char* why) {
-    std::fprintf(stderr, "native_loop: %s\nusage: native_loop [--size WxH] [--frames N]\n", why);
+    std::fprintf(stderr, "native_loop: %s\nusage: native_loop [--size WxH] [--frames N] [--read one|eleven|whole]\n",
+                 why);
     return 2;
 }
 
@@ -30,7 +37,31 @@ int eglFailed(const char* call) {
 
 int main(int argc, char** argv) {
     LoopArguments args = {480, 800, 202};
-    if (const char* why = parseLoopArguments(argc, argv, 1, &args)) return usage(why);
+    // --read is this program's own; the rest is the loops' shared command line.
+    const char* read = nullptr;
+    std::vector<char*> shared = {argv[0]};
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--read") == 0 && i + 1 < argc) {
+            read = argv[++i];
+        } else {
+            shared.push_back(argv[i]);
+        }
+    }
+    void (*readBack)(BareReads&) = nullptr;
+    if (read != nullptr && std::strcmp(read, "one") == 0) {
+        readBack = [](BareReads& r) { r.onePixel(); };
+    } else if (read != nullptr && std::strcmp(read, "eleven") == 0) {
+        readBack = [](BareReads& r) { r.elevenPixels(); };
+    } else if (read != nullptr && std::strcmp(read, "whole") == 0) {
+        readBack = [](BareReads& r) { r.wholeFrame(); };
+    } else if (read != nullptr) {
+        return usage("--read takes one, eleven or whole");
+    }
+    // Eleven pixels need a frame large enough to hold them apart.
+    const int minSide = read != nullptr ? 16 : 1;
+    if (const char* why = parseLoopArguments(static_cast<int>(shared.size()), shared.data(), minSide, &args)) {
+        return usage(why);
+    }
     const int width = args.width;
     const int height = args.height;
     const long frames = args.frames;
@@ -45,10 +76,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "native_loop: setupGraphics failed\n");
         return 3;
     }
+    BareReads reads(width, height);
     auto start = std::chrono::steady_clock::now();
     for (long n = 0; n < frames; n++) {
         renderFrame();
-        glFinish();
+        if (readBack != nullptr) {
+            readBack(reads);
+        } else {
+            glFinish();
+        }
         if (!eglSwapBuffers(egl.display, egl.surface)) return eglFailed("eglSwapBuffers");
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bare_reads.h"
 #include "log.h"
 #include "loop_arguments.h"
 #include "orvik_exports.h"
@@ -22,21 +23,13 @@
 
 namespace {
 
-struct Point {
-    int x, y;
-};
-
 // Every this many frames the gathered rows are read into a pixel buffer,
 // mapped a frame later, when the copy has long been done.
 constexpr int kGatheredFrames = 4;
 // The rows the host's probes lie in: about the base of the triangle.
 constexpr int kBandRows = 2;
 
-struct Reader {
-    int width, height;
-    GLenum format;  // the GL's own order where it offers BGRA, as the host reads
-    std::vector<Point> points;
-    std::vector<unsigned char> frame;
+struct Reader : BareReads {
     GLuint texture = 0, framebuffer = 0;
     GLuint bandTexture = 0, bandFramebuffer = 0, pixelBuffer = 0;
     long copies = 0;  // frames whose rows were copied
@@ -44,14 +37,7 @@ struct Reader {
     PFNGLMAPBUFFERRANGEEXTPROC mapRange = nullptr;
     PFNGLUNMAPBUFFEROESPROC unmap = nullptr;
 
-    // Eleven points where the oracle has its probes: the corners, and inside and around the triangle.
-    Reader(int w, int h) : width(w), height(h), format(GL_RGBA), frame(static_cast<size_t>(w) * h * 4) {
-        GLint read = 0;
-        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &read);
-        if (read == GL_BGRA_EXT) format = GL_BGRA_EXT;
-        points = {{2, 2},         {w - 3, 2},         {2, h - 3},         {w - 3, h - 3},
-                  {w / 2, h / 2}, {w / 2, h * 3 / 4}, {w / 4 + 3, h / 4}, {w * 3 / 4 - 3, h / 4},
-                  {w * 3 / 8, h / 2}, {w * 5 / 8, h / 2}, {w / 2, h / 4 - 3}};
+    Reader(int w, int h) : BareReads(w, h) {
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -77,9 +63,10 @@ struct Reader {
         glBindBuffer(GL_PIXEL_PACK_BUFFER_NV, 0);
     }
 
-    // The host's way: the rows about the triangle's base in one read.
-    void band() {
-        glReadPixels(0, height / 4 - 1, width, kBandRows, format, GL_UNSIGNED_BYTE, frame.data());
+    // The host's way: the rows about the triangle's base in one read, in
+    // the GL's order or as RGBA, whichever the host measures as cheaper.
+    void band(GLenum order) {
+        glReadPixels(0, height / 4 - 1, width, kBandRows, order, GL_UNSIGNED_BYTE, pixels.data());
     }
 
     // Those rows copied on the GL's side each frame; every kGatheredFrames
@@ -93,7 +80,7 @@ struct Reader {
         if (mapPending) {
             size_t bytes = static_cast<size_t>(width) * kBandRows * kGatheredFrames * 4;
             if (void* mapped = mapRange(GL_PIXEL_PACK_BUFFER_NV, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT_EXT)) {
-                std::memcpy(frame.data(), mapped, bytes);
+                std::memcpy(pixels.data(), mapped, bytes);
                 unmap(GL_PIXEL_PACK_BUFFER_NV);
             }
             mapPending = false;
@@ -107,14 +94,6 @@ struct Reader {
         glBindBuffer(GL_PIXEL_PACK_BUFFER_NV, 0);
     }
 
-    void onePixel() { glReadPixels(5, 5, 1, 1, format, GL_UNSIGNED_BYTE, frame.data()); }
-
-    void eachPoint() {
-        for (const Point& p : points) glReadPixels(p.x, p.y, 1, 1, format, GL_UNSIGNED_BYTE, frame.data());
-    }
-
-    void wholeFrame() { glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, frame.data()); }
-
     // The points copied on the GL's side into a small texture, then one read of that.
     void gathered() {
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -122,7 +101,7 @@ struct Reader {
             glCopyTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(i), 0, points[i].x, points[i].y, 1, 1);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glReadPixels(0, 0, static_cast<GLsizei>(points.size()), 1, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        glReadPixels(0, 0, static_cast<GLsizei>(points.size()), 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 };
@@ -173,9 +152,10 @@ int main(int argc, char** argv) {
     std::vector<Way> ways = {
         {"glFinish", [](Reader&) { glFinish(); }, {}},
         {"one 1x1 read", [](Reader& r) { r.onePixel(); }, {}},
-        {"eleven 1x1 reads", [](Reader& r) { r.eachPoint(); }, {}},
-        {"eleven 1x1 reads, glFinish", [](Reader& r) { r.eachPoint(); glFinish(); }, {}},
-        {"the probes' rows, one read", [](Reader& r) { r.band(); }, {}},
+        {"eleven 1x1 reads", [](Reader& r) { r.elevenPixels(); }, {}},
+        {"eleven 1x1 reads, glFinish", [](Reader& r) { r.elevenPixels(); glFinish(); }, {}},
+        {"the probes' rows, one read", [](Reader& r) { r.band(r.format); }, {}},
+        {"the probes' rows as RGBA", [](Reader& r) { r.band(GL_RGBA); }, {}},
         {"the probes' rows gathered", [](Reader& r) { r.bandGathered(); glFinish(); }, {}},
         {"whole frame", [](Reader& r) { r.wholeFrame(); }, {}},
         {"whole frame, glFinish", [](Reader& r) { r.wholeFrame(); glFinish(); }, {}},

@@ -2,7 +2,6 @@ package com.quendar.orvik.host.oracle;
 
 import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.values.Decimals;
-import java.nio.ByteBuffer;
 import java.util.Arrays;
 import java.util.List;
 
@@ -11,19 +10,18 @@ import java.util.List;
  * round trips, not the bytes: zink waits on a staging copy for every read,
  * virgl on its server, so the probes lie in a band of a few rows that one
  * read brings back. Which order of bytes reads fastest is the GL's own
- * affair: zink on lavapipe converts RGBA with a blit, on SwiftShader it reads
- * a band of BGRA at a quarter more. So where the GL offers BGRA the first
+ * affair: zink on lavapipe converts RGBA with a blit, and on SwiftShader
+ * either order has measured the cheaper. So where the GL offers BGRA the first
  * frames try each order in turn and the cheaper keeps the run; they are tried
  * once more from frame {@link #SECOND_ROUND}, as the first round runs while
  * the JVM still interprets the reading code.
  */
 public final class ProbeReads {
     /** Frames each order is tried on, after the first frame (which pays for first use). */
-    static final int TRIALS = 3;
+    static final int TRIALS = 5;
     /** The renderer's frame from which both orders are tried again, once the JIT has compiled the reading code. */
     static final int SECOND_ROUND = 500;
 
-    private final ByteBuffer pixel = ByteBuffer.allocateDirect(4);
     private final long[][] nanos = new long[ReadPlan.values().length][TRIALS];
     private List<ReadPlan> plans; // those this GL reads, known at the first frame
     private ReadPlan plan; // the one chosen, null until the first round ends
@@ -54,11 +52,10 @@ public final class ProbeReads {
             tried = 0;
         }
         if (!trying) return oracle.check(n, band.read(plan.bgra()));
-        // A pixel read first waits for the frame to be drawn, so that the time
-        // taken after it is reading alone. Not glFinish: on a window that has
-        // just been resized it can hand the read a buffer other than the frame's.
+        // Timed with the wait for the frame to be drawn, as every later read
+        // waits: SwiftShader's zink reads a finished frame's band cheaply either
+        // way, but not one it must wait for.
         ReadPlan trial = plans.get(tried % plans.size());
-        NativeHost.readPixels(0, 0, 1, 1, trial.bgra(), pixel);
         long start = System.nanoTime();
         List<Mismatch> mismatches = oracle.check(n, band.read(trial.bgra()));
         if (n > 1) record(trial, System.nanoTime() - start);

@@ -8,7 +8,7 @@ package com.quendar.orvik.host.oracle;
 public enum ReadPlan {
     /** As the GL stores them, where it offers BGRA: zink converts RGBA with a blit. */
     BAND_BGRA("band-bgra", true),
-    /** As RGBA, which every GL reads: SwiftShader's zink reads a band of BGRA at a quarter more. */
+    /** As RGBA, which every GL reads. */
     BAND_RGBA("band-rgba", false);
 
     private final String word;
