@@ -21,6 +21,8 @@ final class Plots {
     /** The histogram's percentiles are labelled above its bars, a row each. */
     private static final int HISTOGRAM_TOP = 52;
     private static final int BOTTOM = 36;
+    /** Up to this many resize and lifecycle events each is a line across the plot; past it, ticks by column. */
+    private static final int MARK_LINES = 100;
     /** Up to this many resize and lifecycle marks are labelled; past it they are lines only. */
     private static final int LABELS = 16;
     private static final int BINS = 40;
@@ -64,8 +66,9 @@ final class Plots {
             ranges(svg, columns, y);
         }
 
-        // Over the frames, so that a long run's dense line does not hide them.
-        if (run.markCount() == run.marks().size()) {
+        // Over the frames, so that a long run's dense line does not hide them;
+        // many events are a tick per column along the axis, not lines across the plot.
+        if (run.markCount() <= MARK_LINES) {
             marks(svg, run.marks(), x);
         } else {
             for (int c = 0; c < count; c++) {
@@ -73,7 +76,7 @@ final class Plots {
                 if (col == null || col.events() == 0) continue;
                 svg.append(String.format(Locale.ROOT, "<line class=\"mark events\" x1=\"%d\" x2=\"%d\" y1=\"%d\""
                         + " y2=\"%d\"><title>%d resize and lifecycle events in frames %d to %d</title></line>", LEFT + c,
-                        LEFT + c, TOP, HEIGHT - BOTTOM, col.events(), col.firstFrame(), col.lastFrame()));
+                        LEFT + c, HEIGHT - BOTTOM - 7, HEIGHT - BOTTOM, col.events(), col.firstFrame(), col.lastFrame()));
             }
         }
         if (run.rejectedCount() == run.rejectedFrames().size()) {

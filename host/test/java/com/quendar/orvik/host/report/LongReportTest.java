@@ -99,6 +99,12 @@ class LongReportTest {
         assertEquals(REJECTED, sum(html, "<title>(\\d+) frames rejected in frames"));
         assertEquals(EVENTS, sum(html, "<title>(\\d+) resize and lifecycle events in frames"));
 
+        // Several such runs side by side take no more.
+        Path compared = dir.resolve("compared.html");
+        Run three = report("-Xmx64m", file.toString(), file.toString(), file.toString(), "-o", compared.toString());
+        assertEquals(0, three.exit(), three.stderr());
+        assertTrue(Files.size(compared) < 2 << 20, "a comparison of " + Files.size(compared) + " bytes");
+
         String xml = Files.readString(junit);
         assertTrue(xml.contains("<failure message=\"" + (REJECTED - RunReport.REJECTED_KEPT) + " more frames rejected\""),
                 "the rejected frames past those kept are not a failure");
