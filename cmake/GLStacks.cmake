@@ -1,6 +1,7 @@
-# The GL stacks of gl/stacks.txt on this build's architecture, and how a test
-# joins one. Sets ORVIK_GL_STACKS to the stacks whose packages are installed;
-# a stack that is missing some is left out with a warning that names them.
+# The GL stacks of gl/stacks.txt on this build's architecture
+# (ORVIK_DEB_ARCH), and how a test joins one. Sets ORVIK_GL_STACKS to the
+# stacks whose packages are installed; a stack that is missing some is left
+# out with a warning that names them.
 #
 #   orvik_gl_stack(STACK KEY OUT)   OUT = the stack's KEY lines (gl/stacks.txt)
 #   orvik_add_gl_tests(TARGET [FILTER STACK=GTEST_FILTER ...])
@@ -11,12 +12,6 @@
 #   orvik_gl_stack_args(STACK OUT)  the command-line arguments that tell a test
 #       program of tests/support which stack it is on, so it can check that
 #       the environment reached it (gl_stack.h)
-
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
-  set(ORVIK_DEB_ARCH armhf)
-else()
-  set(ORVIK_DEB_ARCH amd64)
-endif()
 
 set(ORVIK_GL_STACK_TABLE ${CMAKE_SOURCE_DIR}/gl/stacks.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORVIK_GL_STACK_TABLE})

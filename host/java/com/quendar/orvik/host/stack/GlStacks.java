@@ -13,12 +13,13 @@ import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.Optional;
+import java.util.Properties;
 import java.util.Set;
 import java.util.TreeSet;
 
 /**
  * The GL stacks of gl/stacks.txt (packed into the jar) for the architecture
- * this JVM runs on, in the table's order. The same table gives the tests
+ * the jar was built for, in the table's order. The same table gives the tests
  * their environment (cmake/GLStacks.cmake).
  */
 public final class GlStacks {
@@ -45,13 +46,16 @@ public final class GlStacks {
         return names;
     }
 
-    // amd64 or armhf, as the table names them, from the JVM's os.arch.
-    static String debianArchitecture() {
-        return System.getProperty("os.arch").startsWith("arm") ? "armhf" : "amd64";
-    }
-
-    private static String multiarch(String arch) {
-        return arch.equals("armhf") ? "arm-linux-gnueabihf" : "x86_64-linux-gnu";
+    // The architecture the build was for, as the build wrote it beside the table.
+    private static Properties architecture() {
+        Properties arch = new Properties();
+        try (InputStream in = GlStacks.class.getResourceAsStream("architecture.properties")) {
+            if (in == null) throw new IllegalStateException("architecture.properties is not in the jar");
+            arch.load(new InputStreamReader(in, StandardCharsets.UTF_8));
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        }
+        return arch;
     }
 
     private static final class Builder {
@@ -76,7 +80,9 @@ public final class GlStacks {
     }
 
     private static List<GlStack> load() {
-        String arch = debianArchitecture();
+        Properties built = architecture();
+        String arch = built.getProperty("debian");
+        String multiarch = built.getProperty("multiarch");
         Map<String, Builder> stacks = new LinkedHashMap<>();
         try (InputStream in = GlStacks.class.getResourceAsStream("stacks.txt")) {
             if (in == null) throw new IllegalStateException("stacks.txt is not in the jar");
@@ -87,7 +93,7 @@ public final class GlStacks {
                 if (f.length < 4) throw new IllegalStateException("stacks.txt: not STACK ARCH KEY VALUE: " + line);
                 if (!f[1].equals("*") && !f[1].equals(arch)) continue;
                 Builder stack = stacks.computeIfAbsent(f[0], Builder::new);
-                String value = f[3].replace("{multiarch}", multiarch(arch));
+                String value = f[3].replace("{multiarch}", multiarch);
                 switch (f[2]) {
                     case "env" -> put(stack.env, value, line);
                     case "what" -> stack.what = value;
