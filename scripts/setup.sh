@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those missing, for the
 # profiles named: run (build and run the host), test (every test on the
-# host), arm (the ARMv7 cross build and its tests under qemu-arm). With no
-# profile, all three. Quiet when everything is there.
-# Usage: scripts/setup.sh [run] [test] [arm] [--no-arm]
+# host), arm (the ARMv7 cross build and its tests under qemu-arm), arm64 (the
+# AArch64 one under qemu-aarch64). With no profile, all four. Quiet when
+# everything is there.
+# Usage: scripts/setup.sh [run] [test] [arm] [arm64] [--no-arm]
 set -euo pipefail
 
-usage="usage: $0 [run] [test] [arm] [--no-arm]  (no profile: all; --no-arm: run and test)"
+usage="usage: $0 [run] [test] [arm] [arm64] [--no-arm]  (no profile: all; --no-arm: run and test)"
 profiles=()
 for arg in "$@"; do
     case $arg in
-        run|test|arm) profiles+=("$arg") ;;
+        run|test|arm|arm64) profiles+=("$arg") ;;
         --no-arm) profiles+=(run test) ;;
         -h|--help) echo "$usage"; exit 0 ;;
         *) echo "setup.sh: unknown profile $arg; $usage" >&2; exit 2 ;;
     esac
 done
-[ ${#profiles[@]} -gt 0 ] || profiles=(run test arm)
+[ ${#profiles[@]} -gt 0 ] || profiles=(run test arm arm64)
 wants() { [[ " ${profiles[*]} " == *" $1 "* ]]; }
 
 # Build the library and the host, and run it headless or in a window on
@@ -67,10 +68,21 @@ arm_packages=(
     # to the host's server.
     mesa-vulkan-drivers:armhf
 )
+# The same for AArch64 under qemu-aarch64 (qemu-user), from Debian arm64.
+arm64_packages=(
+    g++-aarch64-linux-gnu qemu-user
+    libc6:arm64 libstdc++6:arm64
+    libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64
+    libegl1:arm64 libgles2:arm64 libegl-mesa0:arm64 libgl1-mesa-dri:arm64
+    libegl-dev:arm64 libgles-dev:arm64
+    openjdk-17-jre-headless:arm64 openjdk-17-jre:arm64
+    mesa-vulkan-drivers:arm64
+)
 packages=()
 if wants run; then packages+=("${run_packages[@]}"); fi
 if wants test; then packages+=("${test_packages[@]}"); fi
 if wants arm; then packages+=("${arm_packages[@]}"); fi
+if wants arm64; then packages+=("${arm64_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -78,8 +90,13 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# The ARM packages come from the same archive once dpkg knows the architecture;
+# apt then upgrades a few amd64 packages in lockstep with their ARM twins.
+foreign=()
+if wants arm; then foreign+=(armhf); fi
+if wants arm64; then foreign+=(arm64); fi
 add_arch=""
-if wants arm; then add_arch="dpkg --add-architecture armhf && "; fi
+for a in "${foreign[@]}"; do add_arch+="dpkg --add-architecture $a && "; done
 if [ "$(id -u)" -ne 0 ]; then
     echo "setup.sh: missing packages; as root, run:" >&2
     echo "  ${add_arch}apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
@@ -87,8 +104,6 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "setup.sh: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-# The armhf packages come from the same archive once dpkg knows the architecture;
-# apt then upgrades a few amd64 packages in lockstep with their armhf twins.
-if wants arm; then dpkg --add-architecture armhf; fi
+for a in "${foreign[@]}"; do dpkg --add-architecture "$a"; done
 apt-get -o DPkg::Lock::Timeout=600 update -q >&2
 apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}" >&2

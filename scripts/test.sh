@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures, builds and runs every test: on the
 # host, on the host under the sanitizers, then the ARMv7 build under
-# qemu-arm. Usage: scripts/test.sh [--no-arm]
+# qemu-arm and the AArch64 one under qemu-aarch64 (--no-arm leaves both out).
+# Usage: scripts/test.sh [--no-arm]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 with_arm=1
@@ -11,7 +12,7 @@ for arg in "$@"; do
         *) echo "usage: $0 [--no-arm]" >&2; exit 2 ;;
     esac
 done
-if [ "$with_arm" -eq 1 ]; then scripts/setup.sh run test arm; else scripts/setup.sh run test; fi
+if [ "$with_arm" -eq 1 ]; then scripts/setup.sh run test arm arm64; else scripts/setup.sh run test; fi
 cmake --preset default
 cmake --build --preset default -j "$(nproc)"
 ctest --preset default -j "$(nproc)"
@@ -20,6 +21,8 @@ cmake --preset sanitize
 cmake --build --preset sanitize -j "$(nproc)"
 ctest --preset sanitize -j "$(nproc)"
 [ "$with_arm" -eq 1 ] || exit 0
-cmake --preset armv7
-cmake --build --preset armv7 -j "$(nproc)"
-ctest --preset armv7 -j "$(nproc)"
+for preset in armv7 arm64; do
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" -j "$(nproc)"
+    ctest --preset "$preset" -j "$(nproc)"
+done

@@ -24,8 +24,13 @@ grep -q 'Library soname: \[liborvikjni.so\]' <<<"$dynamic" || fail "SONAME is no
 needed=$(sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' <<<"$dynamic" | sort | tr '\n' ' ')
 expected_needed="libEGL.so.1 libGLESv2.so.2 libc.so.6 liblog.so "
 # On ARM the stack protector's canary, __stack_chk_guard, lives in the loader.
-if "$readelf" --file-header "$lib" | grep -Eq 'Machine: +ARM$'; then
-    expected_needed="ld-linux-armhf.so.3 $expected_needed"
+case $("$readelf" --file-header "$lib" | sed -n 's/^ *Machine: *//p') in
+    ARM) loader=ld-linux-armhf.so.3 ;;
+    AArch64) loader=ld-linux-aarch64.so.1 ;;
+    *) loader= ;;
+esac
+if [ -n "$loader" ]; then
+    expected_needed="$loader $expected_needed"
     grep -q '__stack_chk_guard' <<<"$symbols" || fail "ARM build does not import __stack_chk_guard"
 fi
 [ "$needed" = "$expected_needed" ] || fail "needs [$needed] instead of [$expected_needed]"
