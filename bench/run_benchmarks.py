@@ -2,11 +2,11 @@
 """Runs every benchmark of a build side by side and prints its tables, with a
 column per GL stack this machine has; a full run also writes them into
 docs/performance.md. Usage: run_benchmarks.py BUILD_DIR [--quick]
-(--stack NAME measures one stack and prints its figures as JSON.)"""
+(--stack NAME measures one stack and prints its figures as JSON; --cross-presets
+names the emulated builds it measures too.)"""
 import json
 import os
 import re
-import shutil
 import statistics
 import subprocess
 import sys
@@ -18,13 +18,24 @@ from object_instructions import self_cost  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SIZES = ("480x800", "64x64")
-MULTIARCH = {"amd64": "x86_64-linux-gnu", "armhf": "arm-linux-gnueabihf"}
+# The emulated builds, the presets with a cross toolchain: each a row of its
+# own beside the host's figures.
+with open(os.path.join(ROOT, "CMakePresets.json")) as presets_file:
+    ARM_PRESETS = [p["name"] for p in json.load(presets_file)["configurePresets"] if "toolchainFile" in p]
 
 
-def read_stacks(arch):
-    """gl/stacks.txt for one architecture: each stack's environment, what it
-    needs (package, file) and its vtest server command and environment, in
-    the file's order."""
+def build_facts(build, name):
+    """NAME=VALUE lines of a file the build wrote (architecture.properties), as a dict."""
+    with open(os.path.join(build, name)) as f:
+        return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+
+
+def read_stacks(build):
+    """gl/stacks.txt for the architecture BUILD is for: each stack's
+    environment, what it needs (package, file) and its vtest server command
+    and environment, in the file's order."""
+    built = build_facts(build, "architecture.properties")
+    arch = built["debian"]
     stacks = {}
     with open(os.path.join(ROOT, "gl/stacks.txt")) as f:
         for line in f:
@@ -33,7 +44,7 @@ def read_stacks(arch):
                 continue
             stack, _, key, value = fields
             s = stacks.setdefault(stack, {"env": {}, "needs": [], "server": None, "server-env": {}})
-            value = value.strip().replace("{multiarch}", MULTIARCH[arch])
+            value = value.strip().replace("{multiarch}", built["multiarch"])
             if key in ("env", "server-env"):
                 name, _, v = value.partition("=")
                 s[key][name] = v
@@ -44,8 +55,8 @@ def read_stacks(arch):
     return stacks
 
 
-STACKS = read_stacks("amd64")
-ARM_STACKS = read_stacks("armhf")
+# The host build's stacks, read in main() from the build measured.
+STACKS = {}
 VTEST_SOCKET = "/tmp/.virgl_test"
 
 
@@ -138,16 +149,29 @@ def start_up(build, env, runs):
     return results[0]["median"], results[1]["median"]
 
 
-def arm_fps(stack, frames=100):
-    """The armv7 native loop under qemu-arm at 480x800; None where this stack has no armhf build here."""
-    program = os.path.join(ROOT, "build/armv7/bin/native_loop")
-    arm = ARM_STACKS.get(stack)
-    if arm is None or missing(arm) or not os.path.exists(program) or shutil.which("qemu-arm") is None:
+def emulator(preset):
+    """The qemu program an ARM preset's build runs its programs with, or None where it is not built here."""
+    cache = os.path.join(ROOT, "build", preset, "CMakeCache.txt")
+    if not os.path.exists(cache):
+        return None
+    with open(cache) as f:
+        return next((line.split("=", 1)[1].strip() for line in f if line.startswith("CROSS_QEMU:")), None)
+
+
+def arm_fps(preset, stack, frames=100):
+    """An ARM preset's native loop under qemu at 480x800; None where this stack has no such build here."""
+    build = os.path.join(ROOT, "build", preset)
+    program = os.path.join(build, "bin/native_loop")
+    qemu = emulator(preset)
+    if qemu is None or not os.path.exists(program):
+        return None
+    arm = read_stacks(build).get(stack)
+    if arm is None or missing(arm):
         return None
     env = dict(os.environ, MESA_SHADER_CACHE_DISABLE="true")
     env.update(arm["env"])
     try:
-        return fps_of(["qemu-arm", program, "--frames", str(frames)], env)
+        return fps_of([qemu, program, "--frames", str(frames)], env)
     except RuntimeError:
         return None
 
@@ -193,8 +217,9 @@ def measure_stack(build, stack, quick):
     figures["start-up"] = start_up(build, env, 5 if quick else 15)
     progress(f"{stack}: pause/resume cycles")
     figures["lifecycle"] = lifecycle_cycles(build, env, 50 if quick else 300)
-    progress(f"{stack}: armv7 under qemu-arm")
-    figures["armv7"] = arm_fps(stack)
+    for preset in ARM_PRESETS:
+        progress(f"{stack}: {preset} under qemu")
+        figures[preset] = arm_fps(preset, stack)
     return figures
 
 
@@ -267,6 +292,10 @@ def jni(build):
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     quick = "--quick" in sys.argv
+    if "--cross-presets" in sys.argv:
+        print(" ".join(ARM_PRESETS))
+        return
+    STACKS.update(read_stacks(os.path.abspath(args[0])) if args else {})
     if "--stack" in sys.argv:
         build, stack = os.path.abspath(args[0]), args[1]
         served = STACKS[stack]["server"] is not None
@@ -376,8 +405,10 @@ def stack_table(stacks):
     rows.append(("pause/resume cycle, context, surface and init (ms)", "",
                  per_stack(lambda f: "%.1f" % f["lifecycle"][0])))
     rows.append(("resident memory per pause/resume cycle (kB)", "", per_stack(lambda f: "%+.1f" % f["lifecycle"][1])))
-    rows.append(("armv7 under qemu-arm, frames/s 480x800 (emulated)", "",
-                 per_stack(lambda f: "%.0f" % f["armv7"] if f["armv7"] is not None else "n/a")))
+    for preset in ARM_PRESETS:
+        qemu = os.path.basename(emulator(preset) or "qemu")
+        rows.append((f"{preset} under {qemu}, frames/s 480x800 (emulated)", "",
+                     per_stack(lambda f: "%.0f" % f[preset] if f.get(preset) is not None else "n/a")))
     text = markdown_table(["measure", "goal"] + names, [[name, goal] + values for name, goal, values in rows])
     unmeasured = [f"- {s}: not measured: {stacks[s]['unavailable']}" for s in names if s not in up]
     return "\n\n".join([text, "\n".join(unmeasured)]) if unmeasured else text
