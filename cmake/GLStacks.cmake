@@ -1,7 +1,8 @@
 # The GL stacks of gl/stacks.txt on this build's architecture
 # (ORVIK_DEB_ARCH), and how a test joins one. Sets ORVIK_GL_STACKS to the
 # stacks whose packages are installed; a stack that is missing some is left
-# out with a warning that names them.
+# out with a warning that names them, and ORVIK_GL_STACKS_MISSING holds
+# STACK=PACKAGES for it.
 #
 #   orvik_gl_stack(STACK KEY OUT)   OUT = the stack's KEY lines (gl/stacks.txt)
 #   orvik_add_gl_tests(TARGET [FILTER STACK=GTEST_FILTER ...])
@@ -37,6 +38,7 @@ endforeach()
 # Every stack of this architecture, installed or not; ORVIK_GL_STACKS those installed.
 set(ORVIK_GL_STACK_NAMES ${_all_stacks})
 set(ORVIK_GL_STACKS)
+set(ORVIK_GL_STACKS_MISSING)
 foreach(_stack IN LISTS _all_stacks)
   set(_missing)
   foreach(_need IN LISTS ORVIK_GL_STACK_${_stack}_needs)
@@ -48,6 +50,7 @@ foreach(_stack IN LISTS _all_stacks)
   if(_missing)
     list(JOIN _missing " " _missing)
     message(WARNING "GL stack ${_stack} is not tested: ${_missing} not installed (scripts/setup.sh installs it)")
+    list(APPEND ORVIK_GL_STACKS_MISSING "${_stack}=${_missing}")
   else()
     list(APPEND ORVIK_GL_STACKS ${_stack})
   endif()

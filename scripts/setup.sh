@@ -74,7 +74,7 @@ arm64_packages=(
     libc6:arm64 libstdc++6:arm64
     libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64
     libegl1:arm64 libgles2:arm64 libegl-mesa0:arm64 libgl1-mesa-dri:arm64
-    libegl-dev:arm64 libgles-dev:arm64
+    libegl-dev:arm64 libgles-dev:arm64 libwayland-dev:arm64
     openjdk-17-jre-headless:arm64 openjdk-17-jre:arm64
     mesa-vulkan-drivers:arm64
 )
