@@ -36,11 +36,9 @@ final class Plots {
         int first = run.firstFrame();
         int last = run.lastFrame();
         LogScale y = LogScale.of(run.minMs(), run.maxMs(), HEIGHT - BOTTOM, TOP);
-        double span = Math.max(last - first, 1);
-        double plotWidth = WIDTH - LEFT - RIGHT;
-        LongToDoubleFunction x = f -> LEFT + (f - first) / span * plotWidth;
-        int count = (int) plotWidth + 1;
-        Timeline.Column[] columns = run.timeline().columns(count, f -> (int) (x.applyAsDouble(f) - LEFT));
+        LongToDoubleFunction x = f -> LEFT + position(first, last, f);
+        Timeline.Column[] columns = run.columns();
+        int count = columns.length;
 
         StringBuilder svg = open("frame-time-plot", "Frame time over the run: frames " + first + " to " + last);
         y.axis(svg, LEFT, WIDTH - RIGHT);
@@ -94,6 +92,16 @@ final class Plots {
             }
         }
         return svg.append("</svg>").toString();
+    }
+
+    /** The frame-time plot's pixel columns: a column of the run's timeline each. */
+    static Timeline.Column[] columns(Timeline timeline, long first, long last) {
+        return timeline.columns(WIDTH - LEFT - RIGHT + 1, f -> (int) position(first, last, f));
+    }
+
+    // A frame's distance from the plot's left edge, in pixels.
+    private static double position(long first, long last, long frame) {
+        return (frame - first) / (double) Math.max(last - first, 1) * (WIDTH - LEFT - RIGHT);
     }
 
     private static void marks(StringBuilder svg, List<RunReport.Mark> marks, LongToDoubleFunction x) {

@@ -93,7 +93,8 @@ public final class RunReport {
     private final Map<String, GlErrors> glErrors = new LinkedHashMap<>();
     private long glErrorCount;
     private final FrameTimes times = new FrameTimes();
-    private final Timeline timeline = new Timeline();
+    private Timeline timeline = new Timeline(); // while reading; then its columns
+    private Timeline.Column[] columns;
     private List<Frame> frames = new ArrayList<>(); // null once there are more than FRAMES_KEPT
     private long frameCount;
     private long checkedCount;
@@ -145,6 +146,9 @@ public final class RunReport {
                     throw notOurs(file, number, "an event not as orvik writes one (" + e.getMessage() + ")");
                 }
             }
+            // Only the columns are kept, so that a report read takes little room beside the next one read.
+            run.columns = Plots.columns(run.timeline, run.firstFrame, run.lastFrame);
+            run.timeline = null;
             return run;
         }
     }
@@ -194,7 +198,7 @@ public final class RunReport {
         return glErrorCount;
     }
 
-    /** Every frame of a run of FRAMES_KEPT frames or fewer; null for a longer one, which timeline() draws. */
+    /** Every frame of a run of FRAMES_KEPT frames or fewer; null for a longer one, which columns() draws. */
     public List<Frame> frames() {
         return frames;
     }
@@ -241,8 +245,9 @@ public final class RunReport {
         return times;
     }
 
-    Timeline timeline() {
-        return timeline;
+    /** The run in the frame-time plot's pixel columns. */
+    Timeline.Column[] columns() {
+        return columns;
     }
 
     /** The first resize and lifecycle events, MARKS_KEPT at most. */
