@@ -52,6 +52,8 @@ def read_stacks(build):
                 s["needs"].append(value.split(None, 1))
             elif key == "server":
                 s["server"] = value.split()
+            elif key == "no-wayland":
+                s["no-wayland"] = value
     return stacks
 
 
@@ -189,6 +191,31 @@ def lifecycle_cycles(build, env, cycles):
     return float(match.group(1)), float(match.group(2))
 
 
+def wayland_fps(build, stack, env, frames):
+    """Frames/s at 480x800 in a window on a headless weston of its own (pixman, a 640x480 output), at swap
+    interval 1 (the compositor's frame callbacks) and 0 (--fps past any rate); None where the stack cannot."""
+    if "no-wayland" in STACKS[stack] or shutil.which("weston") is None:
+        return None
+    with tempfile.TemporaryDirectory() as runtime:  # mode 700, as XDG_RUNTIME_DIR must be
+        socket = "orvik-bench"
+        weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--use-pixman", "--idle-time=0",
+                                   f"--socket={socket}", "--width=640", "--height=480"],
+                                  env=dict(os.environ, XDG_RUNTIME_DIR=runtime), stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            deadline = time.monotonic() + 10
+            while not os.path.exists(os.path.join(runtime, socket)):
+                if weston.poll() is not None or time.monotonic() > deadline:
+                    return None
+                time.sleep(0.05)
+            env = dict(env, XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket)
+            host = [f"{build}/bin/orvik", "--wayland", "--quiet", "--no-verify", "--frames", str(frames)]
+            return {"1": fps_of(host, env), "0": fps_of(host + ["--fps", "100000"], env)}
+        finally:
+            os.killpg(weston.pid, 15)
+            weston.wait()
+
+
 def missing(stack):
     """The first package a stack needs whose file is not there, or None."""
     return next((package for package, path in stack["needs"] if not os.path.exists(path)), None)
@@ -217,6 +244,8 @@ def measure_stack(build, stack, quick):
     figures["start-up"] = start_up(build, env, 5 if quick else 15)
     progress(f"{stack}: pause/resume cycles")
     figures["lifecycle"] = lifecycle_cycles(build, env, 50 if quick else 300)
+    progress(f"{stack}: in a window on a headless weston")
+    figures["wayland"] = wayland_fps(build, stack, env, 100 if quick else 300)
     for preset in ARM_PRESETS:
         progress(f"{stack}: {preset} under qemu")
         figures[preset] = arm_fps(preset, stack)
@@ -405,6 +434,9 @@ def stack_table(stacks):
     rows.append(("pause/resume cycle, context, surface and init (ms)", "",
                  per_stack(lambda f: "%.1f" % f["lifecycle"][0])))
     rows.append(("resident memory per pause/resume cycle (kB)", "", per_stack(lambda f: "%+.1f" % f["lifecycle"][1])))
+    for interval in (1, 0):
+        rows.append((f"--wayland on headless weston, frames/s 480x800, swap interval {interval}", "",
+                     per_stack(lambda f: "%.0f" % f["wayland"][str(interval)] if f.get("wayland") else "n/a")))
     for preset in ARM_PRESETS:
         qemu = os.path.basename(emulator(preset) or "qemu")
         rows.append((f"{preset} under {qemu}, frames/s 480x800 (emulated)", "",
