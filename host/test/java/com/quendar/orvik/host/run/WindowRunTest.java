@@ -397,6 +397,22 @@ class WindowRunTest {
         }
     }
 
+    @Test
+    @Order(13)
+    void aFullscreenWindowCoversTheScreenAndInitTakesItsSize() throws Exception {
+        Host run = host(screen.display, "--window", "--fullscreen", "--verify");
+        String canvas = run.canvasWindow();
+        awaitTitle(topLevel(canvas), Pattern.compile("frames/s"));
+        Rect where = geometry(canvas);
+        assertEquals(new Rect(0, 0, 720, 540), where, "the canvas on the screen");
+        assertTriangleCentredOnGrey(screenshot("window-fullscreen.png"), where);
+        assertEquals(0, new ProcessBuilder("kill", "-INT", Long.toString(run.process.pid())).start().waitFor(), "kill -INT");
+        Run done = run.finish();
+        assertEquals(ExitCode.INTERRUPTED, done.exit(), done.all());
+        assertTrue(done.stderr().contains("setupGraphics(720, 540)"), done.all());
+        assertTrue(done.stdout().contains("orvik: verdict: interrupted by SIGINT after "), done.all());
+    }
+
     private static void assertEndedByLoss(Run run, Path report, String why) throws IOException {
         assertEquals(ExitCode.WINDOW_LOST, run.exit(), run.all());
         assertEquals(1, run.stderr().lines().filter(l -> l.equals("orvik: interrupted: " + why)).count(),
