@@ -7,6 +7,7 @@ names the emulated builds it measures too.)"""
 import json
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
