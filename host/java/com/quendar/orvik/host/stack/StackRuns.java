@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.stack;
 
+import com.quendar.orvik.host.report.NotAReportException;
 import com.quendar.orvik.host.report.ReportFiles;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.values.ExitCode;
@@ -188,10 +189,12 @@ public final class StackRuns {
     /** A stack's line in the table: its run's report and exit status, or why it did not run. */
     record Row(String stack, RunReport report, Integer exit, String absent) {}
 
+    // A report that cannot be read (the run died before its first line) leaves
+    // the table the run's exit status; the run has said what went wrong.
     private static RunReport readReport(Path file) {
         try {
             return Files.exists(file) ? RunReport.read(file) : null;
-        } catch (IOException e) {
+        } catch (IOException | NotAReportException e) {
             return null;
         }
     }
