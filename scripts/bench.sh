@@ -6,12 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh run test
 # The build says what it does on stderr: stdout is the tables'.
-cmake --preset default --log-level=WARNING >&2
+cmake --preset default --log-level=WARNING -DORVIK_BUILD_TESTS=ON >&2
 cmake --build --preset default -j "$(nproc)" >&2
 # The ARM figures, emulated, where the preset configures: its cross toolchain
 # and qemu are installed (scripts/setup.sh arm arm64).
 for preset in $(python3 bench/run_benchmarks.py --cross-presets); do
-    if cmake --preset "$preset" --log-level=WARNING >/dev/null 2>&1; then
+    if cmake --preset "$preset" --log-level=WARNING -DORVIK_BUILD_TESTS=ON >/dev/null 2>&1; then
         cmake --build --preset "$preset" -j "$(nproc)" --target native_loop >&2
     else
         echo "bench: no $preset figures: cmake --preset $preset fails here" >&2

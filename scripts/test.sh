@@ -13,16 +13,16 @@ for arg in "$@"; do
     esac
 done
 if [ "$with_arm" -eq 1 ]; then scripts/setup.sh run test arm arm64; else scripts/setup.sh run test; fi
-cmake --preset default
+cmake --preset default -DORVIK_BUILD_TESTS=ON
 cmake --build --preset default -j "$(nproc)"
 ctest --preset default -j "$(nproc)"
 # Every C++ test again under AddressSanitizer and UndefinedBehaviorSanitizer.
-cmake --preset sanitize
+cmake --preset sanitize -DORVIK_BUILD_TESTS=ON
 cmake --build --preset sanitize -j "$(nproc)"
 ctest --preset sanitize -j "$(nproc)"
 [ "$with_arm" -eq 1 ] || exit 0
 for preset in armv7 arm64; do
-    cmake --preset "$preset"
+    cmake --preset "$preset" -DORVIK_BUILD_TESTS=ON
     cmake --build --preset "$preset" -j "$(nproc)"
     ctest --preset "$preset" -j "$(nproc)"
 done
