@@ -255,7 +255,6 @@ def measure_stack(build, stack, quick):
 
 def measure_served(build, stack, quick):
     """Inside a mount namespace whose /tmp is its own: the stack's vtest server, then its figures."""
-    subprocess.run(["mount", "-t", "tmpfs", "tmpfs", "/tmp"], check=True)
     server_env = dict(os.environ)
     server_env.update(STACKS[stack]["server-env"])
     server = subprocess.Popen(STACKS[stack]["server"], env=server_env, stdout=subprocess.DEVNULL,
@@ -277,13 +276,14 @@ def stack_figures(build, stack, quick):
     cmd = [sys.executable, os.path.abspath(__file__), build, "--stack", stack] + (["--quick"] if quick else [])
     if STACKS[stack]["server"]:
         # The client's socket path is built in and machine-wide: a server of
-        # our own goes in a mount namespace with a /tmp of its own.
+        # our own goes in a mount namespace with a /tmp of its own, which
+        # keeps the checkout and the build in sight.
         if missing(STACKS[stack]):
             return {"unavailable": f"{missing(STACKS[stack])} is not installed"}
-        if os.geteuid() != 0:
-            return {"unavailable": "a private vtest server needs root (a mount namespace of its own)"}
-        cmd = ["unshare", "-m", "--propagation", "private"] + cmd
+        cmd = [os.path.join(ROOT, "tests/support/private_tmp.sh"), ROOT, build, "--"] + cmd
     result = subprocess.run(cmd, stdout=subprocess.PIPE, text=True)
+    if result.returncode == 77:
+        return {"unavailable": "a private vtest server needs root (a mount namespace of its own)"}
     if result.returncode != 0:
         return {"unavailable": f"its benchmarks failed (exit {result.returncode})"}
     return json.loads(result.stdout)
@@ -463,5 +463,23 @@ def library_table(noop_ns, instructions, calls):
     return markdown_table(["measure (no GL)", "goal", "value"], rows)
 
 
+def failure(error):
+    """What went wrong, in one line."""
+    if isinstance(error, subprocess.CalledProcessError):
+        output = error.stderr or error.stdout or ""
+        if isinstance(output, bytes):
+            output = output.decode(errors="replace")
+        last = output.strip().splitlines()[-1:] or ["no output"]
+        return f"{' '.join(map(str, error.cmd))} failed (exit {error.returncode}): {last[0]}"
+    if isinstance(error, OSError) and error.filename is not None:
+        return f"{error.filename}: {error.strerror}"
+    return str(error)
+
+
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except KeyboardInterrupt:
+        sys.exit(130)
+    except (OSError, RuntimeError, ValueError, KeyError, subprocess.CalledProcessError) as e:
+        sys.exit("bench: " + failure(e))

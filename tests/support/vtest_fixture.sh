@@ -9,12 +9,16 @@
 #
 # Mesa's virgl client has that socket path built in (no variable or option
 # moves it), and the path is one for the whole machine. As root the server
-# gets a mount namespace of its own with a private /tmp, so that fixtures of
-# other builds and other users of virgl never meet it; the tests join it
-# (gl_stack_exec.sh). Otherwise the server takes the machine's /tmp, and start
-# refuses when a server it did not start already serves the socket there.
+# gets a mount namespace of its own with a private /tmp (private_tmp.sh,
+# which keeps the build and the checkout in sight when they are under /tmp),
+# so that fixtures of other builds and other users of virgl never meet it;
+# the tests join it (gl_stack_exec.sh). Otherwise the server takes the
+# machine's /tmp, and start refuses when a server it did not start already
+# serves the socket there.
 set -eu
 socket=/tmp/.virgl_test
+here=$(readlink -f "$0")
+here=${here%/*}
 
 say() { echo "vtest_fixture.sh: $*" >&2; }
 
@@ -35,9 +39,7 @@ except OSError:
 }
 
 private_tmp_works() {
-    [ "$(id -u)" -eq 0 ] || return 1
-    case $dir in /tmp | /tmp/*) return 1 ;; esac  # the private /tmp would hide it
-    unshare --mount sh -c 'mount -t tmpfs tmpfs /tmp' 2>/dev/null
+    "$here/private_tmp.sh" -- true 2>/dev/null
 }
 
 stop() {
@@ -88,13 +90,13 @@ shift
 # the server's whatever setsid and unshare do.
 # shellcheck disable=SC2086 # $env is NAME=VALUE words
 if private_tmp_works; then
-    setsid unshare --mount sh -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp && echo $$ >"$0.new" && mv "$0.new" "$0" && exec env "$@"' \
+    setsid "$here/private_tmp.sh" "$dir" "$here" -- sh -c 'echo $$ >"$0.new" && mv "$0.new" "$0" && exec env "$@"' \
         "$pidfile" $env "$@" </dev/null >"$log" 2>&1 &
     where="a private /tmp"
     private=1
 else
     if [ -S "$socket" ] && served; then
-        say "refusing to start: a vtest server this fixture did not start serves $socket (another user of virgl on this machine); as root, with the build outside /tmp, the fixture uses a private /tmp"
+        say "refusing to start: a vtest server this fixture did not start serves $socket (another user of virgl on this machine); as root the fixture uses a private /tmp"
         exit 1
     fi
     # Nobody serves it: left by a server that was killed.

@@ -51,12 +51,17 @@ class StackRunsTest {
         return run;
     }
 
-    // A /tmp of its own, where no vtest server runs: root's, through unshare.
-    private static List<String> privateTmp() throws Exception {
-        Process probe = new ProcessBuilder("unshare", "--mount", "sh", "-c", "mount -t tmpfs tmpfs /tmp")
-                .redirectErrorStream(true).start();
+    // A /tmp of its own, where no vtest server runs (root's), with the
+    // checkout, the build and this test's folder still in sight.
+    private List<String> privateTmp(String... options) throws Exception {
+        String script = System.getProperty("orvik.privateTmp");
+        Process probe = new ProcessBuilder(script, "--", "true").redirectErrorStream(true).start();
         Assumptions.assumeTrue(probe.waitFor() == 0, "a private /tmp needs root (unshare --mount)");
-        return List.of("unshare", "--mount", "sh", "-c", "mount -t tmpfs tmpfs /tmp && exec \"$@\"", "sh");
+        List<String> command = new ArrayList<>(List.of(script));
+        command.addAll(List.of(options));
+        command.addAll(List.of(System.getProperty("orvik.launcher"), System.getProperty("orvik.buildDir"),
+                dir.toString(), "--"));
+        return command;
     }
 
     @Test
@@ -90,9 +95,7 @@ class StackRunsTest {
     // A /tmp the server cannot make its socket in: one line, exit 3, not the client's abort.
     @Test
     void virglWhenNoServerCanStartSaysSoAndExitsThree() throws Exception {
-        List<String> readOnlyTmp = new ArrayList<>(privateTmp());
-        readOnlyTmp.set(4, "mount -t tmpfs -o ro tmpfs /tmp && exec \"$@\"");
-        Run run = orvik(readOnlyTmp, "--gl", "virgl", "--frames", "2");
+        Run run = orvik(privateTmp("--read-only"), "--gl", "virgl", "--frames", "2");
         assertEquals(3, run.exit(), run.all());
         assertTrue(run.stderr().startsWith("orvik: --gl virgl: no vtest server serves /tmp/.virgl_test, and none"
                 + " could be started: "), run.all());
