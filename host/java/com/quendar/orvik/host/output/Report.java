@@ -196,6 +196,34 @@ public final class Report implements Closeable {
         write(Event.SUMMARY, json -> json.name(VERDICT).value(verdict.word()).name(REASON).value(reason));
     }
 
+    /**
+     * The summary of a run whose process died before it wrote one, added by
+     * the process that started it after the report's last whole line.
+     */
+    public static void appendSummary(Path file, Verdict verdict, String reason) throws IOException {
+        try (FileChannel channel = FileChannel.open(file, StandardOpenOption.READ, StandardOpenOption.WRITE)) {
+            long whole = channel.size();
+            ByteBuffer block = ByteBuffer.allocate(8192);
+            search:
+            while (whole > 0) {
+                long from = Math.max(0, whole - block.capacity());
+                block.clear().limit((int) (whole - from));
+                while (block.hasRemaining() && channel.read(block, from + block.position()) >= 0) {}
+                for (int i = block.position() - 1; i >= 0; i--) {
+                    if (block.get(i) == '\n') {
+                        whole = from + i + 1;
+                        break search;
+                    }
+                }
+                whole = from;
+            }
+            channel.truncate(whole).position(whole);
+            Report report = new Report(channel, file);
+            report.written = whole;
+            report.summaryWithoutFrames(verdict, reason);
+        }
+    }
+
     private static String absolute(Path file) {
         return file.toAbsolutePath().normalize().toString();
     }

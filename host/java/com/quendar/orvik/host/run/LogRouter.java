@@ -3,6 +3,7 @@ package com.quendar.orvik.host.run;
 import com.quendar.orvik.host.natives.LogListener;
 import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.output.Report;
+import com.quendar.orvik.host.output.RunNote;
 import com.quendar.orvik.host.output.WriteFailedException;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
@@ -21,20 +22,24 @@ public final class LogRouter implements LogListener {
     private final Printer printer;
     private final Report report;
     private final boolean quiet;
+    private final RunNote note;
     private int frame; // 0 while init runs
     private int glErrors;
     private int errorRecords;
     private WriteFailedException failure;
 
-    public LogRouter(Printer printer, Report report, boolean quiet) {
+    /** note: where the run's parent learns the frame, should the GL take the process down in it. */
+    public LogRouter(Printer printer, Report report, boolean quiet, RunNote note) {
         this.printer = printer;
         this.report = report;
         this.quiet = quiet;
+        this.note = note;
     }
 
     /** Records logged from now on belong to this frame. */
     void setFrame(int frame) {
         this.frame = frame;
+        note.frame(frame);
     }
 
     public int glErrors() {

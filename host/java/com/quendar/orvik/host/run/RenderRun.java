@@ -10,6 +10,7 @@ import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.output.OutputFolders;
 import com.quendar.orvik.host.output.AtomicFile;
 import com.quendar.orvik.host.output.Report;
+import com.quendar.orvik.host.output.RunNote;
 import com.quendar.orvik.host.output.WriteFailedException;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.RunOptions;
@@ -88,7 +89,9 @@ public final class RenderRun {
             return ExitCode.USAGE;
         }
         try (report) {
-            LogRouter log = new LogRouter(printer, report, options.quiet());
+            RunNote note = RunNote.fromEnvironment();
+            note.report(options.report(), options.reportAsked());
+            LogRouter log = new LogRouter(printer, report, options.quiet(), note);
             NativeHost.setLogListener(log);
             try {
                 return render(target, log, report);

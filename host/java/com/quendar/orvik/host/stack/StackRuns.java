@@ -1,11 +1,15 @@
 package com.quendar.orvik.host.stack;
 
+import com.quendar.orvik.host.output.Report;
+import com.quendar.orvik.host.output.RunNote;
+import com.quendar.orvik.host.output.WriteFailedException;
 import com.quendar.orvik.host.report.NotAReportException;
 import com.quendar.orvik.host.report.ReportFiles;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.RunOptions;
+import com.quendar.orvik.host.values.Verdict;
 import java.io.IOException;
 import java.io.PrintStream;
 import java.nio.file.Files;
@@ -33,6 +37,9 @@ public final class StackRuns {
     public static final String ALL = "all";
     /** --gl available: every stack that is installed. */
     public static final String AVAILABLE = "available";
+    /** The signals a GL takes its process down with, by number; SIGKILL, SIGTERM and the like come from outside. */
+    private static final Map<Integer, String> CRASH_SIGNALS = Map.of(4, "SIGILL", 5, "SIGTRAP", 6, "SIGABRT",
+            7, "SIGBUS", 8, "SIGFPE", 11, "SIGSEGV", 31, "SIGSYS");
 
     private final List<String> hostCommand;
     private final Function<RunOptions.Asked, List<String>> arguments;
@@ -85,10 +92,12 @@ public final class StackRuns {
 
     // virgl's client aborts the process when no server answers: there is one before EGL starts.
     private int onThisStack(GlStack stack, IntSupplier here) {
-        if (!stack.hasServer() || VtestServer.served()) return here.getAsInt();
-        try (VtestServer server = VtestServer.start(stack)) {
-            err.println("orvik: --gl " + stack.name() + ": vtest server pid " + server.pid() + " serves "
-                    + VtestServer.SOCKET + " for this run");
+        if (!stack.hasServer()) return here.getAsInt();
+        try (VtestServer server = VtestServer.join(stack)) {
+            if (server.startedPid() != 0) {
+                err.println("orvik: --gl " + stack.name() + ": vtest server pid " + server.startedPid() + " serves "
+                        + VtestServer.SOCKET + " until the last run on it ends");
+            }
             return here.getAsInt();
         } catch (IOException e) {
             err.println("orvik: --gl " + stack.name() + ": no vtest server serves " + VtestServer.SOCKET
@@ -123,7 +132,7 @@ public final class StackRuns {
             String state = why == null ? "available" : "not available: " + why;
             if (why == null && stack.hasServer()) {
                 state += VtestServer.served() ? " (a vtest server serves " + VtestServer.SOCKET + ")"
-                        : " (starts a vtest server of its own)";
+                        : " (starts a vtest server, which the runs on this machine share)";
             }
             out.printf(Locale.ROOT, "%-12s %s%n%-12s %s%n", stack.name(), state, "", stack.what());
         }
@@ -201,7 +210,7 @@ public final class StackRuns {
 
     // The child gets the stack's variables and none of another stack's; its
     // output is the user's. A parent stopped by a signal stops it too and
-    // waits for its summary.
+    // waits for its summary. A child the GL took down is told of here.
     private int start(GlStack stack, List<String> args) throws IOException {
         List<String> command = new ArrayList<>(hostCommand);
         command.addAll(args);
@@ -210,7 +219,15 @@ public final class StackRuns {
         env.keySet().removeAll(GlStacks.variables());
         env.putAll(stack.env());
         env.put(STACK_VARIABLE, stack.name());
-        Process child = builder.start();
+        Path note = RunNote.create();
+        if (note != null) env.put(RunNote.VARIABLE, note.toString());
+        Process child;
+        try {
+            child = builder.start();
+        } catch (IOException e) {
+            if (note != null) Files.deleteIfExists(note);
+            throw e;
+        }
         Thread stopper = new Thread(() -> {
             child.destroy();
             try {
@@ -221,7 +238,9 @@ public final class StackRuns {
         });
         Runtime.getRuntime().addShutdownHook(stopper);
         try {
-            return child.waitFor();
+            int exit = child.waitFor();
+            String signal = exit > 128 ? CRASH_SIGNALS.get(exit - 128) : null;
+            return signal == null ? exit : crashed(stack, signal, child.pid(), note);
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
             child.destroy();
@@ -232,6 +251,38 @@ public final class StackRuns {
             } catch (IllegalStateException e) {
                 // the JVM is shutting down: the hook stops the child
             }
+            if (note != null) Files.deleteIfExists(note);
         }
+    }
+
+    // What the run would have said had it lived: one line on stderr, the
+    // summary in its report and the verdict on stdout. A fault in native code
+    // is an abort once the JVM has written its error report.
+    private int crashed(GlStack stack, String signal, long pid, Path notePath) {
+        RunNote.Read note = RunNote.read(notePath);
+        String where = note.frame() > 0 ? "at frame " + note.frame() : note.frame() == 0 ? "in init"
+                : note.frame() == RunNote.SETTING_UP ? "while EGL was set up" : "at a frame not known";
+        Path jvmReport = Path.of("hs_err_pid" + pid + ".log");
+        String what = "the process ended by " + signal;
+        if (Files.exists(jvmReport)) what += " after a fault in native code (the JVM's report: " + jvmReport.toAbsolutePath() + ")";
+        else if (signal.equals("SIGABRT") && stack.hasServer()) what += "; the driver aborted, as it does when its vtest server goes";
+        else if (signal.equals("SIGABRT")) what += "; the driver aborted";
+        String reason = Verdict.CRASH.word().toUpperCase(Locale.ROOT) + " " + where + ": " + what;
+        err.println("orvik: --gl " + stack.name() + ": the GL died " + where + ": " + what);
+        if (note.report() != null && note.reportAsked()) {
+            try {
+                Report.appendSummary(note.report(), Verdict.CRASH, reason);
+            } catch (IOException | WriteFailedException e) {
+                err.println("orvik: cannot end the report " + note.report() + " with the summary: " + e.getMessage());
+            }
+        } else if (note.report() != null) {
+            try {
+                Files.deleteIfExists(note.report());
+            } catch (IOException e) {
+                // a temporary report for pages that cannot be made now: nothing to act on
+            }
+        }
+        out.println("orvik: verdict: " + reason);
+        return Verdict.CRASH.exitCode();
     }
 }

@@ -14,6 +14,7 @@ import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.oracle.Probe;
 import com.quendar.orvik.host.oracle.ProbeReads;
 import com.quendar.orvik.host.output.Report;
+import com.quendar.orvik.host.output.RunNote;
 import com.quendar.orvik.host.run.LogRouter;
 import com.quendar.orvik.host.run.PbufferTarget;
 import com.quendar.orvik.host.run.Printer;
@@ -80,7 +81,7 @@ class NativeHostTest {
         Printer printer = new Printer(System.out, new PrintStream(out, true, StandardCharsets.UTF_8), false);
         Path reportFile = dir.resolve("report.jsonl");
         try (Report report = Report.open(reportFile)) {
-            LogRouter router = new LogRouter(printer, report, false);
+            LogRouter router = new LogRouter(printer, report, false, RunNote.NONE);
             NativeHost.setLogListener(router);
             OrvikLib.init(-1, -1);
             assertEquals(1, router.glErrors(), "GL errors counted; printed:\n" + out);

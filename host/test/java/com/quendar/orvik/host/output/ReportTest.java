@@ -41,7 +41,7 @@ class ReportTest {
         ByteArrayOutputStream printed = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(printed, true, StandardCharsets.UTF_8);
         try (Report report = Report.open(file)) {
-            new LogRouter(new Printer(print, print, false), report, true).record(4, tag, text);
+            new LogRouter(new Printer(print, print, false), report, true, RunNote.NONE).record(4, tag, text);
         }
         List<String> lines = Files.readAllLines(file, StandardCharsets.UTF_8);
         assertEquals(1, lines.size(), "one line for the record:\n" + lines);

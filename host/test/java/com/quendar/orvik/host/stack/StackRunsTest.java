@@ -3,6 +3,8 @@ package com.quendar.orvik.host.stack;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import com.google.gson.JsonObject;
+import com.google.gson.JsonParser;
 import com.quendar.orvik.host.values.GlStack;
 
 import java.nio.file.Files;
@@ -33,12 +35,29 @@ class StackRunsTest {
     }
 
     private Run orvik(List<String> prefix, String... args) throws Exception {
+        return orvik(Map.of(), prefix, args);
+    }
+
+    private Run orvik(Map<String, String> env, List<String> prefix, String... args) throws Exception {
         List<String> command = new ArrayList<>(prefix);
         command.add(System.getProperty("orvik.launcher"));
         command.addAll(List.of(args));
-        ProcessBuilder builder = new ProcessBuilder(command);
+        return run(env, command);
+    }
+
+    // A script in a private /tmp of its own, which runs ./orvik as "$0" with this test's folder as $1.
+    private Run inPrivateTmp(String script) throws Exception {
+        List<String> command = new ArrayList<>(privateTmp());
+        command.addAll(List.of("sh", "-c", script, System.getProperty("orvik.launcher"), dir.toString()));
+        return run(Map.of(), command);
+    }
+
+    // In the test's folder, where a JVM that crashes writes its report.
+    private Run run(Map<String, String> env, List<String> command) throws Exception {
+        ProcessBuilder builder = new ProcessBuilder(command).directory(dir.toFile());
         builder.environment().putAll(Map.of("ORVIK_BUILD_DIR", System.getProperty("orvik.buildDir"),
                 "ORVIK_JAVA_OPTIONS", "-Xcheck:jni", "MESA_SHADER_CACHE_DISABLE", "true"));
+        builder.environment().putAll(env);
         Path out = Files.createTempFile(dir, "stdout", ".txt");
         Path err = Files.createTempFile(dir, "stderr", ".txt");
         Process process = builder.redirectOutput(out.toFile()).redirectError(err.toFile()).start();
@@ -83,13 +102,114 @@ class StackRunsTest {
     }
 
     @Test
-    void virglWithNoServerStartsOneAndStopsItByItsPid() throws Exception {
+    void virglWithNoServerStartsOneAndItGoesWithTheRun() throws Exception {
         Run run = orvik(privateTmp(), "--gl", "virgl", "--verify", "--frames", "20", "--quiet");
         assertEquals(0, run.exit(), run.all());
-        Matcher started = Pattern.compile("vtest server pid ([0-9]+) serves").matcher(run.stderr());
-        assertTrue(started.find(), run.all());
-        assertTrue(ProcessHandle.of(Long.parseLong(started.group(1))).isEmpty(), "the server outlived the run");
+        assertServerGone(serverPid(run.stderr()));
         assertTrue(run.stdout().contains("orvik: verdict: PASS, 20 frames"), run.all());
+    }
+
+    // The shortest ends first, under the others, which the server goes on
+    // serving; one server for all, gone after the last. llvmpipe alongside.
+    @Test
+    void runsAtOnceOfDifferentLengthsEachEndWithTheirOwnVerdict() throws Exception {
+        skipWithoutVirgl();
+        String script = """
+                for run in virgl:20 virgl:150 virgl:500 llvmpipe:300; do
+                    ("$0" --gl ${run%:*} --verify --frames ${run#*:} --quiet >"$1/$run.out" 2>"$1/$run.err"
+                     echo $? >"$1/$run.exit") &
+                done
+                wait
+                """;
+        Run all = inPrivateTmp(script);
+        assertEquals(0, all.exit(), all.all());
+        long server = 0;
+        for (String run : List.of("virgl:20", "virgl:150", "virgl:500", "llvmpipe:300")) {
+            String out = Files.readString(dir.resolve(run + ".out"));
+            String err = Files.readString(dir.resolve(run + ".err"));
+            String what = run + ": exit " + Files.readString(dir.resolve(run + ".exit")) + out + err;
+            assertEquals("0", Files.readString(dir.resolve(run + ".exit")).trim(), what);
+            assertTrue(out.contains("orvik: verdict: PASS, " + run.substring(run.indexOf(':') + 1) + " frames"), what);
+            if (err.contains("vtest server pid")) {
+                assertEquals(0, server, "a second server:\n" + what);
+                server = serverPid(err);
+            }
+        }
+        assertTrue(server != 0, "no run started a server");
+        assertServerGone(server);
+    }
+
+    // The server's process for this client killed: the driver aborts at its next read, which --verify makes every frame.
+    @Test
+    void aServerKilledUnderARunEndsItAsACrashAtItsFrame() throws Exception {
+        skipWithoutVirgl();
+        String script = """
+                "$0" --gl virgl --verify --frames 1000000 --quiet --report "$1/run.jsonl" >"$1/run.out" 2>"$1/run.err" &
+                run=$!
+                tries=0
+                until [ "$(grep -c '"frame"' "$1/run.jsonl" 2>/dev/null)" -ge 20 ]; do
+                    tries=$((tries + 1)); [ $tries -lt 600 ] || { kill $run; exit 1; }; sleep 0.05
+                done
+                server=$(grep -o 'vtest server pid [0-9]*' "$1/run.err" | cut -d' ' -f4)
+                kill -KILL $(cat /proc/$server/task/*/children)
+                wait $run
+                echo $? >"$1/run.exit"
+                """;
+        Run all = inPrivateTmp(script);
+        assertEquals(0, all.exit(), all.all());
+        Run run = new Run(Integer.parseInt(Files.readString(dir.resolve("run.exit")).trim()),
+                Files.readString(dir.resolve("run.out")), Files.readString(dir.resolve("run.err")));
+        assertCrashed(run, dir.resolve("run.jsonl"), null, "the driver aborted");
+    }
+
+    // A driver that aborts, and one that faults (the JVM's fatal error handler ends that in an abort).
+    @Test
+    void aGlThatDiesInAFrameEndsTheRunAsACrashAtThatFrame() throws Exception {
+        for (String fault : List.of("abort:5", "segv:7")) {
+            Path report = dir.resolve(fault.replace(':', '-') + ".jsonl");
+            Run run = orvik(Map.of("LD_PRELOAD", System.getenv("ORVIK_GL_FAULT_LIBRARY"), "ORVIK_GL_FAULT", fault),
+                    List.of(), "--gl", "llvmpipe", "--verify", "--frames", "20", "--report", report.toString());
+            String frame = fault.substring(fault.indexOf(':') + 1);
+            assertCrashed(run, report, frame, fault.startsWith("segv") ? "after a fault in native code" : "the driver aborted");
+        }
+    }
+
+    // One line on stderr names the frame (frame: null for any), the report ends with the summary, no PASS.
+    private static void assertCrashed(Run run, Path report, String frame, String what) throws Exception {
+        assertEquals(6, run.exit(), run.all());
+        Matcher line = Pattern.compile("(?m)^orvik: --gl \\w+: the GL died at frame ([0-9]+): .*" + Pattern.quote(what)
+                + ".*$").matcher(run.stderr());
+        assertTrue(line.find(), run.all());
+        if (frame != null) assertEquals(frame, line.group(1), line.group());
+        assertFalse(run.stdout().contains("PASS"), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: CRASH at frame " + line.group(1) + ": "), run.all());
+        List<String> lines = Files.readAllLines(report);
+        JsonObject summary = JsonParser.parseString(lines.get(lines.size() - 1)).getAsJsonObject();
+        assertEquals("summary", summary.get("event").getAsString(), lines.get(lines.size() - 1));
+        assertEquals("crash", summary.get("verdict").getAsString());
+        assertTrue(summary.get("reason").getAsString().startsWith("CRASH at frame " + line.group(1) + ": "),
+                summary.toString());
+        // Every frame before it was drawn and written whole.
+        assertEquals(Integer.parseInt(line.group(1)) - 1, lines.stream().filter(l -> l.startsWith("{\"event\":\"frame\"")).count());
+    }
+
+    private static void skipWithoutVirgl() {
+        GlStack virgl = GlStacks.named("virgl").orElse(null);
+        Assumptions.assumeTrue(virgl != null && virgl.missingPackages().isEmpty(), "virgl is not installed");
+    }
+
+    private static long serverPid(String stderr) {
+        Matcher started = Pattern.compile("vtest server pid ([0-9]+) serves").matcher(stderr);
+        assertTrue(started.find(), stderr);
+        return Long.parseLong(started.group(1));
+    }
+
+    // Its guard stops it once the last run has let go, a moment after that run's exit.
+    private static void assertServerGone(long pid) throws InterruptedException {
+        for (int tries = 0; ProcessHandle.of(pid).isPresent(); tries++) {
+            assertTrue(tries < 200, "the vtest server, pid " + pid + ", outlived the last run on it by 10 s");
+            Thread.sleep(50);
+        }
     }
 
     // A /tmp the server cannot make its socket in: one line, exit 3, not the client's abort.
