@@ -256,7 +256,7 @@ class StackRunsTest {
     void allExitsThreeNamingAStackThatIsNotInstalledAndAvailableRunsTheRest() throws Exception {
         Assumptions.assumeTrue(GlStacks.named("swiftshader").isPresent(), "no SwiftShader on this architecture");
         List<String> hidden = new ArrayList<>(privateTmp());
-        hidden.set(4, "mount -t tmpfs tmpfs /tmp && mount -t tmpfs tmpfs /usr/lib/chromium && exec \"$@\"");
+        hidden.addAll(List.of("sh", "-c", "mount -t tmpfs tmpfs /usr/lib/chromium && exec \"$@\"", "sh"));
         Path out = Path.of(System.getProperty("orvik.buildDir"), "host", "test", "gl-missing");
         Run all = orvik(hidden, "--gl", "all", "--frames", "2", "--quiet", "--out", out.toString());
         assertEquals(3, all.exit(), all.all());
