@@ -17,7 +17,9 @@ import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.oracle.ReadPlan;
 import java.io.ByteArrayOutputStream;
 import java.io.Closeable;
+import java.io.EOFException;
 import java.io.IOException;
+import java.io.InputStream;
 import java.io.StringWriter;
 import java.io.UncheckedIOException;
 import java.nio.ByteBuffer;
@@ -25,8 +27,10 @@ import java.nio.channels.FileChannel;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
 import java.util.List;
+import java.util.zip.GZIPInputStream;
 import java.util.zip.GZIPOutputStream;
 
 /**
@@ -198,29 +202,54 @@ public final class Report implements Closeable {
 
     /**
      * The summary of a run whose process died before it wrote one, added by
-     * the process that started it after the report's last whole line.
+     * the process that started it after the report's last whole line. A
+     * gzip report cut at a line is no stream to add to: its lines and the
+     * summary are written anew under a temporary name, then renamed.
      */
     public static void appendSummary(Path file, Verdict verdict, String reason) throws IOException {
-        try (FileChannel channel = FileChannel.open(file, StandardOpenOption.READ, StandardOpenOption.WRITE)) {
-            long whole = channel.size();
-            ByteBuffer block = ByteBuffer.allocate(8192);
-            search:
-            while (whole > 0) {
-                long from = Math.max(0, whole - block.capacity());
-                block.clear().limit((int) (whole - from));
-                while (block.hasRemaining() && channel.read(block, from + block.position()) >= 0) {}
-                for (int i = block.position() - 1; i >= 0; i--) {
-                    if (block.get(i) == '\n') {
-                        whole = from + i + 1;
-                        break search;
+        if (!file.getFileName().toString().endsWith(".gz")) {
+            try (FileChannel channel = FileChannel.open(file, StandardOpenOption.READ, StandardOpenOption.WRITE)) {
+                long whole = channel.size();
+                ByteBuffer block = ByteBuffer.allocate(8192);
+                search:
+                while (whole > 0) {
+                    long from = Math.max(0, whole - block.capacity());
+                    block.clear().limit((int) (whole - from));
+                    while (block.hasRemaining() && channel.read(block, from + block.position()) >= 0) {}
+                    for (int i = block.position() - 1; i >= 0; i--) {
+                        if (block.get(i) == '\n') {
+                            whole = from + i + 1;
+                            break search;
+                        }
                     }
+                    whole = from;
                 }
-                whole = from;
+                channel.truncate(whole).position(whole);
+                Report report = new Report(channel, file, false);
+                report.written = whole;
+                report.summaryWithoutFrames(verdict, reason);
             }
-            channel.truncate(whole).position(whole);
-            Report report = new Report(channel, file);
-            report.written = whole;
-            report.summaryWithoutFrames(verdict, reason);
+            return;
+        }
+        ByteArrayOutputStream text = new ByteArrayOutputStream();
+        try (InputStream in = new GZIPInputStream(Files.newInputStream(file))) {
+            in.transferTo(text);
+        } catch (EOFException e) {
+            // where the run died: what came before is whole up to its last line
+        }
+        byte[] lines = text.toByteArray();
+        int whole = lines.length;
+        while (whole > 0 && lines[whole - 1] != '\n') whole--;
+        Path temporary = file.resolveSibling(AtomicFile.temporaryName(file.getFileName().toString()));
+        try {
+            try (Report report = new Report(FileChannel.open(temporary, StandardOpenOption.CREATE_NEW,
+                    StandardOpenOption.WRITE), temporary, true)) {
+                report.gzip.write(lines, 0, whole);
+                report.summaryWithoutFrames(verdict, reason);
+            }
+            Files.move(temporary, file, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
+        } finally {
+            Files.deleteIfExists(temporary);
         }
     }
 

@@ -7,6 +7,7 @@ import com.google.gson.JsonObject;
 import com.google.gson.JsonParser;
 import com.quendar.orvik.host.values.GlStack;
 
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -15,6 +16,7 @@ import java.util.Map;
 import java.util.concurrent.TimeUnit;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
+import java.util.zip.GZIPInputStream;
 import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -165,8 +167,9 @@ class StackRunsTest {
     // A driver that aborts, and one that faults (the JVM's fatal error handler ends that in an abort).
     @Test
     void aGlThatDiesInAFrameEndsTheRunAsACrashAtThatFrame() throws Exception {
+        // The second report is gzip, which is written anew to take the summary.
         for (String fault : List.of("abort:5", "segv:7")) {
-            Path report = dir.resolve(fault.replace(':', '-') + ".jsonl");
+            Path report = dir.resolve(fault.replace(':', '-') + (fault.startsWith("segv") ? ".jsonl.gz" : ".jsonl"));
             Run run = orvik(Map.of("LD_PRELOAD", System.getenv("ORVIK_GL_FAULT_LIBRARY"), "ORVIK_GL_FAULT", fault),
                     List.of(), "--gl", "llvmpipe", "--verify", "--frames", "20", "--report", report.toString());
             String frame = fault.substring(fault.indexOf(':') + 1);
@@ -183,7 +186,10 @@ class StackRunsTest {
         if (frame != null) assertEquals(frame, line.group(1), line.group());
         assertFalse(run.stdout().contains("PASS"), run.all());
         assertTrue(run.stdout().contains("orvik: verdict: CRASH at frame " + line.group(1) + ": "), run.all());
-        List<String> lines = Files.readAllLines(report);
+        List<String> lines = report.toString().endsWith(".gz")
+                ? List.of(new String(new GZIPInputStream(Files.newInputStream(report)).readAllBytes(),
+                        StandardCharsets.UTF_8).split("\n"))
+                : Files.readAllLines(report);
         JsonObject summary = JsonParser.parseString(lines.get(lines.size() - 1)).getAsJsonObject();
         assertEquals("summary", summary.get("event").getAsString(), lines.get(lines.size() - 1));
         assertEquals("crash", summary.get("verdict").getAsString());
