@@ -58,4 +58,8 @@ JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWayland_setTitl
     if (!env->ExceptionCheck()) waylandOf(handle)->setTitle(name);
 }
 
+JNIEXPORT jstring JNICALL Java_com_quendar_orvik_host_natives_NativeWayland_display(JNIEnv* env, jclass) {
+    return env->NewStringUTF(WaylandSession::socketName().c_str());
+}
+
 }  // extern "C"

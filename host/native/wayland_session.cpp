@@ -42,12 +42,12 @@ const wl_callback_listener kFrameListener = {onFrameDone};
 void onSyncDone(void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }
 const wl_callback_listener kSyncListener = {onSyncDone};
 
-std::string socketName() {
+}  // namespace
+
+std::string WaylandSession::socketName() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     return name != nullptr && *name != '\0' ? name : "wayland-0";
 }
-
-}  // namespace
 
 WaylandSession::~WaylandSession() { close(); }
 

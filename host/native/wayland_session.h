@@ -29,6 +29,9 @@ public:
     WaylandSession() = default;
     ~WaylandSession() override;
 
+    // The socket libwayland connects to: WAYLAND_DISPLAY, else its default.
+    static std::string socketName();
+
     // Connects, opens a toplevel with this title (fullscreen if asked), waits
     // for the compositor's first configure, and makes a surface of the size
     // it gave (width x height if it left the size to the client) current on

@@ -5,6 +5,7 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.Callable;
 import java.util.stream.Collectors;
+import com.quendar.orvik.host.natives.NativeWayland;
 import com.quendar.orvik.host.stack.GlStacks;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Size;
@@ -61,12 +62,12 @@ final class Commands {
                         + " --lifecycle left more than one program in a context"),
                 entry("2", "usage error, a --size this GL cannot draw, or an --out or --report that cannot be made"),
                 entry("3", "EGL or GL could not be set up, a library could not be loaded, or a stack --gl names (or"
-                        + " one of --gl all) is not installed"),
+                        + " one of --gl all) is not installed, or cannot draw to a compositor (--wayland)"),
                 entry("4", "an output could not be written: a PNG, the report, the standard output, --html or"
                         + " --junit (the message names it and the system's reason)"),
                 entry("5", "--window or --wayland: the window was destroyed by another client, the X server or the"
-                        + " compositor went away, or the compositor sent no frame callback for 5 s (an output idle or"
-                        + " off)"),
+                        + " compositor went away, or the compositor sent no frame callback for "
+                        + NativeWayland.TIMEOUT_MILLIS / 1000 + " s (an output idle or off)"),
                 entry("6", "the GL died under the run: its vtest server went away, or the driver aborted or crashed"
                         + " in a frame (the report ends with verdict crash)"),
                 entry("130", "SIGINT (Ctrl+C) stopped the run after its frame; 143 SIGTERM did"));

@@ -40,4 +40,7 @@ public final class NativeWayland {
     public static native void resize(long session, int width, int height);
 
     public static native void setTitle(long session, String title);
+
+    /** The compositor's socket libwayland connects to: WAYLAND_DISPLAY, else its default. */
+    public static native String display();
 }

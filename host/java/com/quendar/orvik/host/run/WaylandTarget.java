@@ -27,15 +27,9 @@ public final class WaylandTarget extends EglTarget {
                 swapInterval), fullscreen);
     }
 
-    /** The socket libwayland connects to: WAYLAND_DISPLAY, else its default. */
-    static String display() {
-        String name = System.getenv("WAYLAND_DISPLAY");
-        return name == null || name.isEmpty() ? "wayland-0" : name;
-    }
-
     @Override
     public String describe() {
-        return (fullscreen ? "fullscreen " : "") + "xdg-shell toplevel " + size() + " on " + display()
+        return (fullscreen ? "fullscreen " : "") + "xdg-shell toplevel " + size() + " on " + NativeWayland.display()
                 + " through EGL's Wayland platform";
     }
 
@@ -72,10 +66,10 @@ public final class WaylandTarget extends EglTarget {
     public String lost(boolean confirm) {
         int state = NativeWayland.poll(session);
         if ((state & NativeWayland.CONNECTION_LOST) != 0) {
-            return "the connection to the compositor " + display() + " was lost";
+            return "the connection to the compositor " + NativeWayland.display() + " was lost";
         }
         if ((state & NativeWayland.FRAMES_STOPPED) != 0) {
-            return "the compositor " + display() + " sent no frame callback within "
+            return "the compositor " + NativeWayland.display() + " sent no frame callback within "
                     + NativeWayland.TIMEOUT_MILLIS / 1000 + " s (an output idle, off or gone)";
         }
         return null;
