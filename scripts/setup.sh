@@ -52,8 +52,9 @@ test_packages=(
     # The HTML report's tests render it in headless Chromium, with the fonts
     # the page names; xmllint validates the JUnit XML.
     chromium fonts-dejavu-core libxml2-utils
-    # The packages' checks: lintian, and unzip to read the jar.
-    lintian unzip
+    # The packages' checks: lintian, unzip to read the jar, and debootstrap
+    # for the clean Debian root the .deb is installed into.
+    lintian unzip debootstrap
 )
 # Cross build for ARMv7-A and its tests under qemu-arm, against armhf Mesa and
 # the armhf JVM through multiarch. openjdk-17-jre:armhf has the libjawt FindJNI wants.
