@@ -22,6 +22,7 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.TimeUnit;
@@ -73,13 +74,15 @@ class WaylandRunTest {
                 setup.toString());
     }
 
-    // --fps leaves the pace to the host: no frame callback is waited for.
+    // --fps leaves the pace to the host: an output that has gone to sleep,
+    // calling no frame back, does not stop it.
     @Test
-    void fpsPacesWithoutFrameCallbacks() throws Exception {
-        HostProcess.Run run = HostProcess.run(dir, "--wayland", "--verify", "--frames", "60", "--fps", "1000",
-                "--size", "200x160", "--quiet");
-        assertEquals(ExitCode.OK, run.exit(), run.all());
-        assertTrue(run.stdout().contains("orvik: verdict: PASS, 60 frames matched the oracle"), run.all());
+    void withFpsNoFrameCallbackIsWaitedFor() throws Exception {
+        try (Weston weston = new Weston(dir, "orvik-asleep", "--idle-time=1")) {
+            HostProcess.Run run = weston.host(dir.resolve("fps.jsonl"), "--fps", "30", "--frames", "120").finish();
+            assertEquals(ExitCode.OK, run.exit(), run.all());
+            assertTrue(run.stdout().contains("orvik: verdict: PASS, 120 frames matched the oracle"), run.all());
+        }
     }
 
     @Test
@@ -253,10 +256,12 @@ class WaylandRunTest {
             }
         }
 
-        HostProcess host(Path report) throws IOException {
+        HostProcess host(Path report, String... more) throws IOException {
+            List<String> args = new ArrayList<>(List.of("--wayland", "--verify", "--size", "160x120", "--quiet",
+                    "--report", report.toString()));
+            args.addAll(List.of(more));
             return new HostProcess(report.getParent(), Map.of("XDG_RUNTIME_DIR", runtime.toString(),
-                    "WAYLAND_DISPLAY", socket), List.of(), null, List.of("--wayland", "--verify", "--size", "160x120",
-                    "--quiet", "--report", report.toString()));
+                    "WAYLAND_DISPLAY", socket), List.of(), null, args);
         }
 
         @Override
