@@ -156,6 +156,12 @@ public final class StackRuns {
                 missing.add(stack.name());
                 continue;
             }
+            // A stack that cannot draw to a compositor is none of the stacks a run on one can be.
+            if (asked.surface() == RunOptions.Surface.WAYLAND && stack.noWayland() != null) {
+                err.println("orvik: --gl " + asked.gl() + ": " + stack.name() + " not on Wayland: " + stack.noWayland());
+                rows.add(new Row(stack.name(), null, null, "not on Wayland"));
+                continue;
+            }
             err.println("orvik: --gl " + asked.gl() + ": " + stack.name() + " (" + stack.what() + ")");
             RunOptions.Asked onStack = asked.onStack(stack.name());
             int exit = start(stack, arguments.apply(onStack));

@@ -76,6 +76,21 @@ class WaylandRunTest {
 
     // --fps leaves the pace to the host: an output that has gone to sleep,
     // calling no frame back, does not stop it.
+    // --gl all on a compositor: the stacks that cannot draw there are left out of it, not failed.
+    @Test
+    void allRunsTheStacksThatCanDrawToTheCompositorAndNamesTheOthers() throws Exception {
+        HostProcess.Run run = HostProcess.run(dir, "--gl", "all", "--wayland", "--frames", "3", "--quiet", "--size",
+                "64x64", "--out", dir.resolve("out").toString());
+        for (GlStack stack : GlStacks.all()) {
+            if (!stack.missingPackages().isEmpty()) continue;
+            String ending = stack.noWayland() != null ? "  not on Wayland" : "  PASS";
+            assertTrue(run.stdout().lines().anyMatch(l -> l.startsWith(stack.name() + " ") && l.endsWith(ending)),
+                    stack.name() + " should end with" + ending + ":\n" + run.all());
+        }
+        assertTrue(run.exit() == ExitCode.OK || run.exit() == ExitCode.SETUP && run.stderr().contains("not installed"),
+                run.all());
+    }
+
     @Test
     void withFpsNoFrameCallbackIsWaitedFor() throws Exception {
         try (Weston weston = new Weston(dir, "orvik-asleep", "--idle-time=1")) {
