@@ -29,8 +29,9 @@ run_packages=(
     openjdk-17-jdk-headless openjdk-17-jdk libx11-dev
     libpicocli-java libgoogle-gson-java libhdrhistogram-java
     # The man page from --help, and the packages' architecture and
-    # dependencies (dpkg-architecture, dpkg-shlibdeps).
-    help2man dpkg-dev
+    # dependencies (dpkg-architecture, dpkg-shlibdeps; cpack's .deb asks
+    # file which files are programs).
+    help2man dpkg-dev file
     # The other GL stacks (--gl): zink on lavapipe, virgl's vtest server, and
     # the SwiftShader Vulkan driver that chromium-common ships.
     mesa-vulkan-drivers virgl-server chromium-common
