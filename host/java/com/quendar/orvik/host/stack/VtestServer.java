@@ -9,6 +9,7 @@ import java.net.StandardProtocolFamily;
 import java.net.UnixDomainSocketAddress;
 import java.nio.channels.SocketChannel;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -107,7 +108,12 @@ public final class VtestServer implements AutoCloseable {
 
     // A socket nobody serves was left by a server that was killed; it is in the new one's way.
     private static long start(GlStack stack) throws IOException {
-        Files.deleteIfExists(SOCKET);
+        try {
+            Files.deleteIfExists(SOCKET);
+        } catch (FileSystemException e) {
+            throw new IOException(SOCKET + ", left by a server that is gone, cannot be removed: "
+                    + (e.getReason() != null ? e.getReason() : e.getClass().getSimpleName()), e);
+        }
         List<String> command = new ArrayList<>(List.of("setsid", "sh", "-c", GUARD, "sh", USERS.toString()));
         command.addAll(stack.server());
         ProcessBuilder builder = new ProcessBuilder(command).redirectError(ProcessBuilder.Redirect.DISCARD);
