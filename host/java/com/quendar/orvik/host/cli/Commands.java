@@ -68,8 +68,9 @@ final class Commands {
                 entry("5", "--window or --wayland: the window was destroyed by another client, the X server or the"
                         + " compositor went away, or the compositor sent no frame callback for "
                         + NativeWayland.TIMEOUT_MILLIS / 1000 + " s (an output idle or off)"),
-                entry("6", "the GL died under the run: its vtest server went away, or the driver aborted or crashed"
-                        + " in a frame (the report ends with verdict crash)"),
+                entry("6", "--gl: the GL died under the run: its vtest server went away, or the driver aborted or"
+                        + " crashed in a frame (the report ends with verdict crash; a run without --gl ends as the"
+                        + " signal does, 134 for an abort)"),
                 entry("130", "SIGINT (Ctrl+C) stopped the run after its frame; 143 SIGTERM did"));
         List<String[]> environment = new ArrayList<>();
         if (sourceTree) environment.add(entry("ORVIK_BUILD_DIR", "the build ./orvik runs (default: build/default"
