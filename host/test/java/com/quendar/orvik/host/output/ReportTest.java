@@ -12,6 +12,7 @@ import com.quendar.orvik.host.natives.GlStrings;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.run.LogRouter;
 import com.quendar.orvik.host.run.Printer;
+import com.quendar.orvik.host.values.Verdict;
 import java.io.ByteArrayOutputStream;
 import java.io.EOFException;
 import java.io.IOException;
@@ -19,6 +20,7 @@ import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.StandardOpenOption;
 import java.util.List;
 import java.util.zip.GZIPInputStream;
 import org.junit.jupiter.api.Test;
@@ -75,6 +77,28 @@ class ReportTest {
         assertEquals(2001, inflatedLines(file, true), "lines after the close");
         // Each line flushed keeps the dictionary of the ones before: many times smaller than the text.
         assertTrue(Files.size(file) * 4 < 2000 * 80, "a gzip report of " + Files.size(file) + " bytes");
+    }
+
+    // What a run killed mid-line leaves, plain, and gzip never closed: the
+    // summary the parent adds follows the last whole line, and a gzip report
+    // is whole gzip after.
+    @Test
+    void aSummaryAddedForARunThatDiedFollowsItsLastWholeLine() throws IOException {
+        for (String name : List.of("report.jsonl", "report.jsonl.gz")) {
+            Path file = dir.resolve(name);
+            Report report = Report.open(file);
+            report.setup(null, "pbuffer 64x64", 64, 64, 20, false, null, List.of("orvik"), "Mesa", "1.5",
+                    new ConfigSizes(8, 8, 8, 8, 16, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
+            for (int n = 1; n <= 10; n++) report.frame(n, n, 1_000_000L, false, null, List.of());
+            if (!name.endsWith(".gz")) Files.writeString(file, "{\"event\":\"fra", StandardOpenOption.APPEND);
+            Report.appendSummary(file, Verdict.CRASH, "CRASH at frame 11: the process ended by SIGABRT");
+            RunReport run = RunReport.read(file);
+            assertEquals(10, run.frameCount(), name);
+            assertEquals(Verdict.CRASH, run.verdict(), name);
+            assertEquals("CRASH at frame 11: the process ended by SIGABRT", run.reason(), name);
+            if (name.endsWith(".gz")) assertEquals(12, inflatedLines(file, true));
+            else assertEquals(12, Files.readAllLines(file).size());
+        }
     }
 
     // Lines of the gzip file; whole: its end is as gzip ends a file, not cut short.
