@@ -9,12 +9,14 @@ out=$2
 shift 2
 . "$(dirname "$0")/../support/checks.sh"
 
-if ! unshare --mount sh -c 'mount -t tmpfs tmpfs /tmp' 2>/dev/null; then
+private_tmp=$(dirname "$0")/../support/private_tmp.sh
+if ! "$private_tmp" -- true 2>/dev/null; then
     echo "skipped: a private /tmp needs root (unshare --mount)"
     exit 77
 fi
 rm -rf "$out"
-table=$(unshare --mount sh -c 'mount -t tmpfs tmpfs /tmp && exec "$@"' sh \
+# The launcher's build and the output stay in sight when they lie under /tmp.
+table=$("$private_tmp" "$(dirname "$(readlink -f "$launcher")")/.." "$(dirname "$out")" -- \
     "$launcher" --gl all --verify --frames 10 --size 64x64 --quiet --out "$out")
 status=$?
 [ "$status" -eq 0 ] || fail "orvik --gl all exited $status"
