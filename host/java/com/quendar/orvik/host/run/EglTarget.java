@@ -2,6 +2,7 @@ package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.natives.NativeHost;
+import com.quendar.orvik.host.values.Size;
 
 /** A surface drawn through one of our EGL sessions, headless or a window's: what both kinds share. */
 abstract class EglTarget implements RenderTarget {
@@ -9,6 +10,12 @@ abstract class EglTarget implements RenderTarget {
 
     EglTarget(long session) {
         this.session = session;
+    }
+
+    /** A window's surface as EGL has it now: the display server may have changed it. */
+    Size surfaceSize() {
+        int[] size = NativeHost.surfaceSize(session);
+        return new Size(size[0], size[1]);
     }
 
     @Override

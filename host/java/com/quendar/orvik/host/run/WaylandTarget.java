@@ -35,8 +35,7 @@ public final class WaylandTarget extends EglTarget {
 
     @Override
     public Size size() {
-        int[] size = NativeHost.surfaceSize(session);
-        return new Size(size[0], size[1]);
+        return surfaceSize();
     }
 
     // xdg-shell has the client choose its size, unless the compositor has

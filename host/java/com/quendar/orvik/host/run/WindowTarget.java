@@ -34,8 +34,7 @@ final class WindowTarget extends EglTarget {
 
     @Override
     public Size size() {
-        int[] size = NativeHost.surfaceSize(session);
-        return new Size(size[0], size[1]);
+        return surfaceSize();
     }
 
     // The window is asked for the size through AWT, which owns it; the X
