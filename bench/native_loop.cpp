@@ -3,12 +3,13 @@
 // each frame then glFinish and eglSwapBuffers, timed from the first frame to
 // the last swap. With --read, the frame is read back instead of glFinish, as
 // --verify does: one pixel, eleven, or the whole frame (bare_reads.h). Prints
-// one line on stdout:
-//   native: N frames in S s, F frames/s
+// one line on stdout, the median frame time as the host's summary gives its p50:
+//   native: N frames in S s, F frames/s, median frame M ms
 // Usage: native_loop [--size WxH] [--frames N] [--read one|eleven|whole];
 // exit 0, 2 usage, 3 EGL/GL.
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -77,7 +78,10 @@ int main(int argc, char** argv) {
         return 3;
     }
     BareReads reads(width, height);
+    std::vector<double> frameMillis;
+    frameMillis.reserve(static_cast<size_t>(frames));
     auto start = std::chrono::steady_clock::now();
+    auto begin = start;
     for (long n = 0; n < frames; n++) {
         renderFrame();
         if (readBack != nullptr) {
@@ -86,10 +90,15 @@ int main(int argc, char** argv) {
             glFinish();
         }
         if (!eglSwapBuffers(egl.display, egl.surface)) return eglFailed("eglSwapBuffers");
+        auto end = std::chrono::steady_clock::now();
+        frameMillis.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+        begin = end;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::nth_element(frameMillis.begin(), frameMillis.begin() + frames / 2, frameMillis.end());
 
     closePbufferContext(&egl);
-    std::printf("native: %ld frames in %.3f s, %.1f frames/s\n", frames, seconds, frames / seconds);
+    std::printf("native: %ld frames in %.3f s, %.1f frames/s, median frame %.3f ms\n", frames, seconds, frames / seconds,
+                frameMillis[static_cast<size_t>(frames / 2)]);
     return 0;
 }

@@ -81,14 +81,22 @@ def run(cmd, env=None, **kwargs):
 
 def fps_of(cmd, env, orders=None):
     """A run's frames/s; the order --verify read the probes in goes into orders, where given."""
+    return timed(cmd, env, orders)[0]
+
+
+def timed(cmd, env, orders=None):
+    """A run's frames/s and its median frame time in ms (the host's p50, the
+    native loop's median); the order --verify read the probes in goes into
+    orders, where given."""
     result = subprocess.run(cmd, env=env, capture_output=True, text=True)
     match = re.search(r"([0-9.]+) frames/s", result.stdout)
+    median = re.search(r"(?:p50|median frame) ([0-9.]+) ms", result.stdout)
     if result.returncode != 0 or not match:
         raise RuntimeError(f"{' '.join(cmd)} failed ({result.returncode}): {(result.stdout + result.stderr)[-400:]}")
     if orders is not None:
         order = re.search(r"orvik: --verify read .*, as (BGRA|RGBA): ", result.stdout)
         orders.append(order.group(1) if order else "?")
-    return float(match.group(1))
+    return float(match.group(1)), float(median.group(1)) if median else None
 
 
 # The native loop's bare reads in place of glFinish (bare_reads.h), which --verify is held against.
@@ -119,12 +127,21 @@ def host_and_native(build, env, size, rounds, seconds):
     for read in BARE_READS:
         kinds[read] = native + ["--frames", str(frames), "--read", read]
     fps = {k: [] for k in kinds}
+    frame_ms = {k: [] for k in kinds}
     orders = []
     order = list(kinds)
     for r in range(rounds):
         for kind in order[r % len(order):] + order[:r % len(order)]:
-            fps[kind].append(fps_of(kinds[kind], env, orders if kind == "verify" else None))
+            f, ms = timed(kinds[kind], env, orders if kind == "verify" else None)
+            fps[kind].append(f)
+            frame_ms[kind].append(ms)
     med = {k: statistics.median(v) for k, v in fps.items()}
+    # The same ratios of the median frames: a stall of another program's
+    # making moves a run's frames/s by a third on a busy machine, its median
+    # frame much less. The host's p50 has two decimals.
+    med["verify/host by median frame"] = statistics.median(h / v for v, h in zip(frame_ms["verify"], frame_ms["host"]))
+    best_ms = [min(frame_ms[read][r] for read in BARE_READS) for r in range(rounds)]
+    med["verify/best read by median frame"] = statistics.median(b / v for v, b in zip(frame_ms["verify"], best_ms))
     med["host/native"] = statistics.median(h / n for h, n in zip(fps["host"], fps["native"]))
     med["verify/host"] = statistics.median(v / h for v, h in zip(fps["verify"], fps["host"]))
     best = [max(fps[read][r] for read in BARE_READS) for r in range(rounds)]
@@ -421,9 +438,12 @@ def stack_table(stacks):
         rows.append((f"host with/without --verify {size}", ">= 0.85" if size == "480x800" else "",
                      per_stack(lambda f: "%.3f" % f[size]["verify/host"])))
         rows.append((f"  lowest-highest round {size}", "", per_stack(lambda f: f[size]["verify/host spread"])))
+        rows.append((f"  by the median frame {size}", "", per_stack(lambda f: "%.3f" % f[size]["verify/host by median frame"])))
     for size in SIZES:
         rows.append((f"host --verify/best bare read {size}", ">= 0.95" if size == "480x800" else "",
                      per_stack(lambda f: "%.3f" % f[size]["verify/best read"])))
+        rows.append((f"  by the median frame {size}", "",
+                     per_stack(lambda f: "%.3f" % f[size]["verify/best read by median frame"])))
     for size in SIZES:
         rows.append((f"--verify's band read as {size}", "", per_stack(lambda f: f[size]["verify orders"])))
     for size in SIZES:
