@@ -2,7 +2,7 @@
 // environment selects: the library's frame (renderFrame) then one way of
 // waiting for it, then eglSwapBuffers, each way against glFinish alone, which
 // is what a frame costs the host without --verify. The ways take turns frame
-// by frame, so drift hits them alike. Prints a table on stdout: each way's
+// by frame, in an order shuffled each round, so drift hits them alike. Prints a table on stdout: each way's
 // median frame time and the share of glFinish's frame rate it keeps.
 // Usage: read_costs [--size WxH] [--frames N]; exit 0, 2 usage, 3 EGL/GL.
 #include <GLES2/gl2.h>
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "bare_reads.h"
@@ -63,10 +64,11 @@ struct Reader : BareReads {
         glBindBuffer(GL_PIXEL_PACK_BUFFER_NV, 0);
     }
 
-    // The host's way: the rows about the triangle's base in one read, in
-    // the GL's order or as RGBA, whichever the host measures as cheaper.
+    // The host's way: the rows about the triangle's base, 2 pixels short of
+    // either side, in one read, in the GL's order or as RGBA, whichever the
+    // host measures as cheaper.
     void band(GLenum order) {
-        glReadPixels(0, height / 4 - 1, width, kBandRows, order, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(2, height / 4 - 1, width - 4, kBandRows, order, GL_UNSIGNED_BYTE, pixels.data());
     }
 
     // Those rows copied on the GL's side each frame; every kGatheredFrames
@@ -74,7 +76,7 @@ struct Reader : BareReads {
     void bandGathered() {
         glBindTexture(GL_TEXTURE_2D, bandTexture);
         int slot = static_cast<int>(copies++ % kGatheredFrames);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, slot * kBandRows, 0, height / 4 - 1, width, kBandRows);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, slot * kBandRows, 2, height / 4 - 1, width - 4, kBandRows);
         glBindTexture(GL_TEXTURE_2D, 0);
         glBindBuffer(GL_PIXEL_PACK_BUFFER_NV, pixelBuffer);
         if (mapPending) {
@@ -161,8 +163,15 @@ int main(int argc, char** argv) {
         {"whole frame, glFinish", [](Reader& r) { r.wholeFrame(); glFinish(); }, {}},
         {"eleven copies, one read", [](Reader& r) { r.gathered(); }, {}},
     };
+    // A shuffled turn each round: on SwiftShader a frame after one that ended
+    // in glFinish costs a sixth more, whichever way it is.
+    std::vector<size_t> turn(ways.size());
+    for (size_t i = 0; i < turn.size(); i++) turn[i] = i;
+    std::mt19937 shuffler(1);
     for (long n = 0; n < frames; n++) {
-        for (Way& way : ways) {
+        std::shuffle(turn.begin(), turn.end(), shuffler);
+        for (size_t i : turn) {
+            Way& way = ways[i];
             auto start = std::chrono::steady_clock::now();
             renderFrame();
             way.wait(reader);

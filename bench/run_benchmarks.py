@@ -79,23 +79,18 @@ def run(cmd, env=None, **kwargs):
     return subprocess.run(cmd, env=full_env, check=True, capture_output=True, text=True, **kwargs).stdout
 
 
-def fps_of(cmd, env, orders=None):
-    """A run's frames/s; the order --verify read the probes in goes into orders, where given."""
-    return timed(cmd, env, orders)[0]
+def fps_of(cmd, env):
+    return timed(cmd, env)[0]
 
 
-def timed(cmd, env, orders=None):
+def timed(cmd, env):
     """A run's frames/s and its median frame time in ms (the host's p50, the
-    native loop's median); the order --verify read the probes in goes into
-    orders, where given."""
+    native loop's median), None where it gives none."""
     result = subprocess.run(cmd, env=env, capture_output=True, text=True)
     match = re.search(r"([0-9.]+) frames/s", result.stdout)
     median = re.search(r"(?:p50|median frame) ([0-9.]+) ms", result.stdout)
     if result.returncode != 0 or not match:
         raise RuntimeError(f"{' '.join(cmd)} failed ({result.returncode}): {(result.stdout + result.stderr)[-400:]}")
-    if orders is not None:
-        order = re.search(r"orvik: --verify read .*, as (BGRA|RGBA): ", result.stdout)
-        orders.append(order.group(1) if order else "?")
     return float(match.group(1)), float(median.group(1)) if median else None
 
 
@@ -118,8 +113,7 @@ def gl_frames(build, env, repetitions):
 def host_and_native(build, env, size, rounds, seconds):
     """Frames/s of the native loop (glFinish, and each bare read), the host
     and the host with --verify, in alternating rounds (the order turns each
-    round); medians of each and of the ratios within a round, and the order
-    --verify's runs read the probes in."""
+    round); medians of each and of the ratios within a round."""
     native = [f"{build}/bin/native_loop", "--size", size]
     frames = max(300, min(4000, int(fps_of(native + ["--frames", "60"], env) * seconds)))
     host = [f"{build}/bin/orvik", "--quiet", "--size", size, "--frames", str(frames)]
@@ -128,11 +122,10 @@ def host_and_native(build, env, size, rounds, seconds):
         kinds[read] = native + ["--frames", str(frames), "--read", read]
     fps = {k: [] for k in kinds}
     frame_ms = {k: [] for k in kinds}
-    orders = []
     order = list(kinds)
     for r in range(rounds):
         for kind in order[r % len(order):] + order[:r % len(order)]:
-            f, ms = timed(kinds[kind], env, orders if kind == "verify" else None)
+            f, ms = timed(kinds[kind], env)
             fps[kind].append(f)
             frame_ms[kind].append(ms)
     med = {k: statistics.median(v) for k, v in fps.items()}
@@ -147,7 +140,6 @@ def host_and_native(build, env, size, rounds, seconds):
     best = [max(fps[read][r] for read in BARE_READS) for r in range(rounds)]
     med["verify/best read"] = statistics.median(v / b for v, b in zip(fps["verify"], best))
     med["verify/host spread"] = spread([v / h for v, h in zip(fps["verify"], fps["host"])])
-    med["verify orders"] = "/".join(sorted(set(orders)))
     med["frames"] = frames
     return med
 
@@ -444,8 +436,6 @@ def stack_table(stacks):
                      per_stack(lambda f: "%.3f" % f[size]["verify/best read"])))
         rows.append((f"  by the median frame {size}", "",
                      per_stack(lambda f: "%.3f" % f[size]["verify/best read by median frame"])))
-    for size in SIZES:
-        rows.append((f"--verify's band read as {size}", "", per_stack(lambda f: f[size]["verify orders"])))
     for size in SIZES:
         labels = [("native", "native loop")] + [(k, f"native loop, {v}") for k, v in BARE_READS.items()]
         for kind, label in labels + [("host", "host"), ("verify", "host --verify")]:

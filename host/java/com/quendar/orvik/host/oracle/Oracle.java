@@ -16,7 +16,7 @@ public final class Oracle {
     private final int width;
     private final int height;
     private final List<Probe> probes;
-    private final Rows band;
+    private final Region band;
     private final int[] tolerance; // red, green, blue, alpha, in 8-bit steps
 
     public Oracle(int width, int height, ConfigSizes config) {
@@ -60,8 +60,8 @@ public final class Oracle {
         return probes;
     }
 
-    /** The rows the probes lie in: reading these is reading what the oracle needs. */
-    public Rows band() {
+    /** The pixels the probes lie in: reading these is reading what the oracle needs. */
+    public Region band() {
         return band;
     }
 

@@ -24,12 +24,16 @@ public record Probe(String name, int x, int y, boolean inTriangle) {
     private static final int BASE = 1;
     private static final int RIGHT_EDGE = 2;
 
-    /** The rows that hold the probes of a frame of this size: the row above the base and the row below, and any between. */
-    public static Rows band(int width, int height) {
+    /**
+     * What holds the probes of a frame of this size: the row above the base
+     * and the row below, and any between, from the first probe's column to the
+     * last's.
+     */
+    public static Region band(int width, int height) {
         double base = new Triangle(width, height).y(BASE);
         int above = (int) Math.floor(base - LEAST_MARGIN - 0.5);
         int below = (int) Math.ceil(base + LEAST_MARGIN - 0.5);
-        return new Rows(above, below - above + 1);
+        return new Region(BORDER, above, width - 2 * BORDER, below - above + 1);
     }
 
     /**
@@ -40,7 +44,7 @@ public record Probe(String name, int x, int y, boolean inTriangle) {
      */
     public static List<Probe> forFrame(int width, int height) {
         Triangle t = new Triangle(width, height);
-        Rows band = band(width, height);
+        Region band = band(width, height);
         int above = band.top();
         int below = band.bottom();
         int middle = width / 2;

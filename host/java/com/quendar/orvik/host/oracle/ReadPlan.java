@@ -1,34 +1,23 @@
 package com.quendar.orvik.host.oracle;
 
-/**
- * How --verify reads the probes off the frames: the rows around the
- * triangle's base in one read, in one of the two orders an ES 2.0 GL may
- * read. Each has the word the report writes and what the summary says.
- */
+/** How --verify reads the probes off the frames: the word the report writes, and what the summary says. */
 public enum ReadPlan {
-    /** As the GL stores them, where it offers BGRA: zink converts RGBA with a blit. */
-    BAND_BGRA("band-bgra", true),
-    /** As RGBA, which every GL reads. */
-    BAND_RGBA("band-rgba", false);
+    BAND("band", "the rows around the triangle's base in one read before each frame was presented (the apex is not"
+            + " probed)");
 
     private final String word;
-    private final boolean bgra;
+    private final String description;
 
-    ReadPlan(String word, boolean bgra) {
+    ReadPlan(String word, String description) {
         this.word = word;
-        this.bgra = bgra;
+        this.description = description;
     }
 
     public String word() {
         return word;
     }
 
-    boolean bgra() {
-        return bgra;
-    }
-
-    /** The order the summary names. */
-    String order() {
-        return bgra ? "BGRA" : "RGBA";
+    public String description() {
+        return description;
     }
 }

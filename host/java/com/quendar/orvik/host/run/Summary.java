@@ -54,7 +54,7 @@ final class Summary {
         printer.result("orvik: GL errors logged: " + glErrors);
         if (errorRecords > 0) printer.result("orvik: error records logged: " + errorRecords);
         if (lifecycle != null) printLifecycle(printer);
-        if (result.reads() != null) printer.result("orvik: --verify read " + result.reads().describe());
+        if (result.reads() != null) printer.result("orvik: --verify read " + result.reads().plan().description());
         if (!result.pngs().isEmpty()) {
             printer.result("orvik: PNGs in " + options.out().toAbsolutePath().normalize() + ": " + fileNames(result.pngs()));
         }

@@ -110,22 +110,20 @@ class NativeHostTest {
         }
     }
 
-    // Each order is tried on the first frames and again from frame 500; whichever
-    // is kept, a right frame passes and the same frame checked as another fails.
+    // A right frame passes and the same frame checked as another fails.
     @Test
-    void probeReadsCheckEveryFrameWhileTryingEachOrderAndAfter() {
+    void probeReadsCheckEveryFrame() {
         OrvikLib.init(SIZE.width(), SIZE.height());
         Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), target.config());
         ProbeReads reads = new ProbeReads();
-        for (int i = 0; i < 520; i++) {
+        for (int i = 0; i < 120; i++) {
             OrvikLib.step();
             int frame = ++framesStepped;
             assertEquals(List.of(), reads.check(oracle, frame, null).stream().map(Mismatch::describe).toList(),
-                    "frame " + frame + ", reading " + reads.plan());
-            assertFalse(reads.check(oracle, frame + 1, null).isEmpty(),
-                    "frame " + frame + " passed as frame " + (frame + 1) + ", reading " + reads.plan());
+                    "frame " + frame);
+            assertFalse(reads.check(oracle, frame + 1, null).isEmpty(), "frame " + frame + " passed as frame "
+                    + (frame + 1));
         }
-        assertTrue(reads.plan() != null, "no order chosen after 520 frames");
     }
 
     @Test

@@ -83,9 +83,9 @@ class OracleTest {
         "720, 1280"})
     void oneBandOfRowsHoldsTheProbesAndAShiftOf2PixelsIsRejected(int width, int height) {
         Oracle sized = new Oracle(width, height, RGBA8888);
-        Rows band = sized.band();
-        assertTrue(band.count() <= 3, "band " + band);
-        for (Probe p : sized.probes()) assertTrue(band.holds(p.y()), p + " outside " + band);
+        Region band = sized.band();
+        assertTrue(band.height() <= 3, "band " + band);
+        for (Probe p : sized.probes()) assertTrue(band.holds(p.x(), p.y()), p + " outside " + band);
         assertEquals(List.of(), descriptions(sized.check(37, new SyntheticFrame(width, height, 94))));
         int[][] directions = {{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 2}, {2, -2}, {-2, 2}, {-2, -2}};
         for (int[] d : directions) {

@@ -123,10 +123,7 @@ class HeadlessRunTest {
         String summary = lines.get(lines.size() - 1);
         assertTrue(summary.startsWith("{\"event\":\"summary\",\"frames\":202,") && summary.contains("\"p99_ms\":")
                 && summary.contains("\"gl_errors\":0,\"verdict\":\"pass\""), summary);
-        // The order the first frames measured as the cheaper, named in the summary too.
-        assertTrue(summary.matches(".*\"reads\":\"band-(bgra|rgba)\".*"), summary);
-        assertTrue(defaultRun.stdout().matches("(?s).*orvik: --verify read the rows around the triangle's base .*, as"
-                + " (BGRA|RGBA): [0-9.]+ ms a frame, as (BGRA|RGBA) [0-9.]+ ms\n.*"), defaultRun.stdout());
+        assertTrue(summary.contains("\"reads\":\"band\""), summary);
     }
 
     // (x, y) from the top left; a frame stored bottom row first would put the apex at the bottom.

@@ -15,6 +15,7 @@ import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.oracle.ProbeReads;
+import com.quendar.orvik.host.oracle.ReadPlan;
 import com.quendar.orvik.host.output.Report;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
@@ -75,7 +76,8 @@ class SummaryTest {
         String summary = Files.readString(options.report());
         assertTrue(summary.contains("\"error_records\":" + errorRecords + ",\"gl_errors\":" + glErrors + ",\"verdict\":\""
                 + reported + "\""), summary);
-        assertEquals(verify, printed.contains("orvik: --verify read the rows around the triangle's base"), printed);
+        assertEquals(verify, printed.contains("orvik: --verify read " + ReadPlan.BAND.description() + "\n"), printed);
+        assertEquals(verify, summary.contains("\"reads\":\"band\""), summary);
     }
 
     // The host deletes the program before each init in a context that stays: a second one alive is its fault.
