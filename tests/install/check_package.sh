@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The .deb and the .tar.gz as shipped: the files expected and no other in
 # each, no build path in them, and the .deb's host verifying a run from the
-# root it was extracted into. JAVA, if given, is the JVM to run it with (the
-# armhf one under qemu-arm).
+# root it was extracted into. JAVA, if given, is the JVM to run it with (an
+# ARM one under qemu).
 # Usage: check_package.sh DEB TGZ EXPECTED_FILES SOURCE_DIR BUILD_DIR [JAVA]
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
