@@ -60,7 +60,7 @@ public final class JunitXml {
 
         List<RunReport.Frame> rejected = run.rejectedFrames();
         Outcome frames = run.checkedCount() == 0
-                ? new Outcome("skipped", "no frame was verified (--verify checks every frame)", null)
+                ? new Outcome("skipped", "no frame was verified", null)
                 : rejected.isEmpty() ? null
                 : new Outcome("failure", run.rejectedCount() + " of " + run.checkedCount() + " frames verified were"
                         + " rejected, the first frame " + rejected.get(0).frame(), null);
