@@ -152,7 +152,11 @@ extern "C" void quendar_log_set_sink(quendar_LogSink sink, void* user, quendar_L
     unsigned long old = gEpoch.load(std::memory_order_relaxed);
     // No record uses this slot: the previous swap drained it.
     gSlots[(old + 1) & 1] = {sink, user, mode};
-    gEpoch.store(old + 1);
+    // An exchange, not a store: the count must be read after the new epoch
+    // is seen. A store and a load, even both sequentially consistent, are a
+    // store-release and a load-acquire on AArch64, which qemu-aarch64 lets
+    // pass each other on an x86 host; an exchange is a full barrier on both.
+    gEpoch.exchange(old + 1);
     while (gInFlight[old & 1].load() != 0) sched_yield();
     pthread_mutex_unlock(&gSwapLock);
 }
