@@ -1,7 +1,8 @@
 // The bare ways of reading a frame back before it is presented that the
 // host's --verify is held against: one pixel, eleven pixels scattered over
-// the frame (the corners, and inside and around the triangle), and the whole
-// frame, each in the GL's own order where it offers BGRA.
+// the frame (the corners, and inside and around the triangle), the two rows
+// about the triangle's base that the host reads, and the whole frame, each in
+// the GL's own order where it offers BGRA.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -33,6 +34,8 @@ struct BareReads {
     void elevenPixels() {
         for (const Point& p : points) glReadPixels(p.x, p.y, 1, 1, format, GL_UNSIGNED_BYTE, pixels.data());
     }
+
+    void band() { glReadPixels(2, height / 4 - 1, width - 4, 2, format, GL_UNSIGNED_BYTE, pixels.data()); }
 
     void wholeFrame() { glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels.data()); }
 };

@@ -2,15 +2,20 @@
 // pbuffer_context.h), what init and step call (setupGraphics, renderFrame),
 // each frame then glFinish and eglSwapBuffers, timed from the first frame to
 // the last swap. With --read, the frame is read back instead of glFinish, as
-// --verify does: one pixel, eleven, or the whole frame (bare_reads.h). Prints
-// one line on stdout, the median frame time as the host's summary gives its p50:
+// --verify does: one pixel, eleven, the host's band, or the whole frame
+// (bare_reads.h). Prints one line on stdout, the median frame time as the
+// host's summary gives its p50:
 //   native: N frames in S s, F frames/s, median frame M ms
-// Usage: native_loop [--size WxH] [--frames N] [--read one|eleven|whole];
+// With --times FILE, each frame's time in ms is written there, a line each.
+// SIGTERM ends the run after the frame being drawn.
+// Usage: native_loop [--size WxH] [--frames N] [--read one|eleven|band|whole] [--times FILE];
 // exit 0, 2 usage, 3 EGL/GL.
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -23,8 +28,10 @@
 
 namespace {
 
+volatile std::sig_atomic_t stopAsked = 0;
+
 int usage(const char* why) {
-    std::fprintf(stderr, "native_loop: %s\nusage: native_loop [--size WxH] [--frames N] [--read one|eleven|whole]\n",
+    std::fprintf(stderr, "native_loop: %s\nusage: native_loop [--size WxH] [--frames N] [--read one|eleven|band|whole] [--times FILE]\n",
                  why);
     return 2;
 }
@@ -40,10 +47,13 @@ int main(int argc, char** argv) {
     LoopArguments args = {480, 800, 202};
     // --read is this program's own; the rest is the loops' shared command line.
     const char* read = nullptr;
+    const char* timesPath = nullptr;
     std::vector<char*> shared = {argv[0]};
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--read") == 0 && i + 1 < argc) {
             read = argv[++i];
+        } else if (std::strcmp(argv[i], "--times") == 0 && i + 1 < argc) {
+            timesPath = argv[++i];
         } else {
             shared.push_back(argv[i]);
         }
@@ -53,10 +63,12 @@ int main(int argc, char** argv) {
         readBack = [](BareReads& r) { r.onePixel(); };
     } else if (read != nullptr && std::strcmp(read, "eleven") == 0) {
         readBack = [](BareReads& r) { r.elevenPixels(); };
+    } else if (read != nullptr && std::strcmp(read, "band") == 0) {
+        readBack = [](BareReads& r) { r.band(); };
     } else if (read != nullptr && std::strcmp(read, "whole") == 0) {
         readBack = [](BareReads& r) { r.wholeFrame(); };
     } else if (read != nullptr) {
-        return usage("--read takes one, eleven or whole");
+        return usage("--read takes one, eleven, band or whole");
     }
     // Eleven pixels need a frame large enough to hold them apart.
     const int minSide = read != nullptr ? 16 : 1;
@@ -79,10 +91,13 @@ int main(int argc, char** argv) {
     }
     BareReads reads(width, height);
     std::vector<double> frameMillis;
-    frameMillis.reserve(static_cast<size_t>(frames));
+    frameMillis.reserve(static_cast<size_t>(std::min(frames, 1L << 20)));
+    // SIGTERM ends the run after the frame being drawn, as it does the host's.
+    std::signal(SIGTERM, [](int) { stopAsked = 1; });
     auto start = std::chrono::steady_clock::now();
     auto begin = start;
-    for (long n = 0; n < frames; n++) {
+    long drawn = 0;
+    for (; drawn < frames && !stopAsked; drawn++) {
         renderFrame();
         if (readBack != nullptr) {
             readBack(reads);
@@ -95,10 +110,25 @@ int main(int argc, char** argv) {
         begin = end;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::nth_element(frameMillis.begin(), frameMillis.begin() + frames / 2, frameMillis.end());
-
+    if (timesPath != nullptr) {
+        FILE* times = std::fopen(timesPath, "w");
+        if (times == nullptr) {
+            std::fprintf(stderr, "native_loop: %s: %s\n", timesPath, std::strerror(errno));
+            return 2;
+        }
+        for (double ms : frameMillis) std::fprintf(times, "%.6f\n", ms);
+        if (std::fclose(times) != 0) {
+            std::fprintf(stderr, "native_loop: %s: %s\n", timesPath, std::strerror(errno));
+            return 2;
+        }
+    }
     closePbufferContext(&egl);
-    std::printf("native: %ld frames in %.3f s, %.1f frames/s, median frame %.3f ms\n", frames, seconds, frames / seconds,
-                frameMillis[static_cast<size_t>(frames / 2)]);
+    if (drawn == 0) {
+        std::fprintf(stderr, "native_loop: stopped before the first frame\n");
+        return 3;
+    }
+    std::nth_element(frameMillis.begin(), frameMillis.begin() + drawn / 2, frameMillis.end());
+    std::printf("native: %ld frames in %.3f s, %.1f frames/s, median frame %.3f ms\n", drawn, seconds, drawn / seconds,
+                frameMillis[static_cast<size_t>(drawn / 2)]);
     return 0;
 }

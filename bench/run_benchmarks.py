@@ -8,6 +8,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -80,22 +81,25 @@ def run(cmd, env=None, **kwargs):
 
 
 def fps_of(cmd, env):
-    return timed(cmd, env)[0]
-
-
-def timed(cmd, env):
-    """A run's frames/s and its median frame time in ms (the host's p50, the
-    native loop's median), None where it gives none."""
+    """A run's frames/s, as it prints them."""
     result = subprocess.run(cmd, env=env, capture_output=True, text=True)
     match = re.search(r"([0-9.]+) frames/s", result.stdout)
-    median = re.search(r"(?:p50|median frame) ([0-9.]+) ms", result.stdout)
     if result.returncode != 0 or not match:
         raise RuntimeError(f"{' '.join(cmd)} failed ({result.returncode}): {(result.stdout + result.stderr)[-400:]}")
-    return float(match.group(1)), float(median.group(1)) if median else None
+    return float(match.group(1))
 
 
 # The native loop's bare reads in place of glFinish (bare_reads.h), which --verify is held against.
-BARE_READS = {"one": "one 1x1 read", "eleven": "eleven 1x1 reads", "whole": "the whole frame in one read"}
+BARE_READS = {"one": "one 1x1 read", "eleven": "eleven 1x1 reads", "band": "the host's band in one read",
+              "whole": "the whole frame in one read"}
+
+# Programs measured side by side take turns of this long on the machine. Its
+# speed moves by a quarter or more within seconds, from work that is not
+# ours; in turns this short every program of a round meets the same ups and
+# downs, which runs one after another do not.
+TURN_SECONDS = 0.02
+# Past the frame a turn ends in, a program's frames run till SIGTERM comes.
+UNTIL_STOPPED = "100000000"
 
 
 def gl_frames(build, env, repetitions):
@@ -110,28 +114,92 @@ def gl_frames(build, env, repetitions):
     return {size: statistics.median(b["checked_over_bare"] for b in bs) for size, bs in runs.items()}
 
 
+def stopped(pid):
+    """Whether the process is stopped by a signal (its state in /proc)."""
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0] == "T"
+
+
+def frame_millis(path, host):
+    """The frame times a run wrote: the host's report's frame lines, the native loop's --times lines."""
+    with open(path) as f:
+        if host:
+            return [json.loads(line)["ms"] for line in f if line.startswith('{"event":"frame"')]
+        return [float(line) for line in f]
+
+
+def in_turns(kinds, env, seconds):
+    """Runs every program of kinds (name: (command, whether it is the host))
+    at once, in turns of TURN_SECONDS each until each has had `seconds`, then
+    stops them all with SIGTERM after the frame they draw. Each is started
+    stopped, so none runs outside its turns. Returns, by name, its frames/s
+    over the time its frames took and its median frame (ms). A frame that a
+    turn's end cut into lasts the other programs' turns as well: it is left
+    out of the frames/s, and is one frame in a turn's many."""
+    scratch = tempfile.mkdtemp(prefix="orvik-bench-")
+    procs = {}
+    try:
+        for name, (cmd, host) in kinds.items():
+            out = os.path.join(scratch, name)
+            full = ["sh", "-c", 'kill -STOP $$; exec "$@"', "sh"] + cmd + (["--report", out] if host else ["--times", out])
+            procs[name] = subprocess.Popen(full, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                           start_new_session=True)
+        for p in procs.values():
+            while not stopped(p.pid):
+                time.sleep(0.001)
+        ran = dict.fromkeys(procs, 0.0)
+        while min(ran.values()) < seconds:
+            for name, p in procs.items():
+                begin = time.monotonic()
+                os.killpg(p.pid, signal.SIGCONT)
+                time.sleep(TURN_SECONDS)
+                os.killpg(p.pid, signal.SIGSTOP)
+                ran[name] += time.monotonic() - begin
+                if p.poll() is not None:
+                    raise RuntimeError(f"{' '.join(kinds[name][0])} ended before its time ({p.returncode}): "
+                                       f"{p.stderr.read()[-400:]}")
+        for p in procs.values():
+            os.killpg(p.pid, signal.SIGTERM)
+            os.killpg(p.pid, signal.SIGCONT)
+        cut = TURN_SECONDS * (len(kinds) - 1) / 2
+        figures = {}
+        for name, p in procs.items():
+            err = p.communicate()[1]
+            cmd, host = kinds[name]
+            # The host ends on SIGTERM as its --help says, 143.
+            if p.returncode != (143 if host else 0):
+                raise RuntimeError(f"{' '.join(cmd)} failed ({p.returncode}): {err[-400:]}")
+            ms = frame_millis(os.path.join(scratch, name), host)
+            whole = [m for m in ms if m < cut * 1000]
+            if len(whole) < 10:
+                raise RuntimeError(f"{' '.join(cmd)} drew {len(whole)} whole frames in its turns")
+            figures[name] = (len(whole) / sum(whole) * 1000, statistics.median(ms))
+        return figures
+    finally:
+        for p in procs.values():
+            if p.poll() is None:
+                os.killpg(p.pid, signal.SIGKILL)
+                p.wait()
+        shutil.rmtree(scratch)
+
+
 def host_and_native(build, env, size, rounds, seconds):
     """Frames/s of the native loop (glFinish, and each bare read), the host
-    and the host with --verify, in alternating rounds (the order turns each
-    round); medians of each and of the ratios within a round."""
-    native = [f"{build}/bin/native_loop", "--size", size]
-    frames = max(300, min(4000, int(fps_of(native + ["--frames", "60"], env) * seconds)))
-    host = [f"{build}/bin/orvik", "--quiet", "--size", size, "--frames", str(frames)]
-    kinds = {"native": native + ["--frames", str(frames)], "host": host + ["--no-verify"], "verify": host}
+    and the host with --verify, side by side in turns, each for `seconds`,
+    in each of the rounds; medians of each and of the ratios within a round."""
+    native = [f"{build}/bin/native_loop", "--size", size, "--frames", UNTIL_STOPPED]
+    host = [f"{build}/bin/orvik", "--quiet", "--size", size, "--frames", UNTIL_STOPPED]
+    kinds = {"native": (native, False), "host": (host + ["--no-verify"], True), "verify": (host, True)}
     for read in BARE_READS:
-        kinds[read] = native + ["--frames", str(frames), "--read", read]
+        kinds[read] = (native + ["--read", read], False)
     fps = {k: [] for k in kinds}
     frame_ms = {k: [] for k in kinds}
-    order = list(kinds)
-    for r in range(rounds):
-        for kind in order[r % len(order):] + order[:r % len(order)]:
-            f, ms = timed(kinds[kind], env)
+    for _ in range(rounds):
+        for kind, (f, ms) in in_turns(kinds, env, seconds).items():
             fps[kind].append(f)
             frame_ms[kind].append(ms)
     med = {k: statistics.median(v) for k, v in fps.items()}
-    # The same ratios of the median frames: a stall of another program's
-    # making moves a run's frames/s by a third on a busy machine, its median
-    # frame much less. The host's p50 has two decimals.
+    # The same ratios of the median frames, which a stall moves less than frames/s.
     med["verify/host by median frame"] = statistics.median(h / v for v, h in zip(frame_ms["verify"], frame_ms["host"]))
     best_ms = [min(frame_ms[read][r] for read in BARE_READS) for r in range(rounds)]
     med["verify/best read by median frame"] = statistics.median(b / v for v, b in zip(frame_ms["verify"], best_ms))
@@ -140,7 +208,6 @@ def host_and_native(build, env, size, rounds, seconds):
     best = [max(fps[read][r] for read in BARE_READS) for r in range(rounds)]
     med["verify/best read"] = statistics.median(v / b for v, b in zip(fps["verify"], best))
     med["verify/host spread"] = spread([v / h for v, h in zip(fps["verify"], fps["host"])])
-    med["frames"] = frames
     return med
 
 
