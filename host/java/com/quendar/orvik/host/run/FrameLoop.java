@@ -65,66 +65,88 @@ final class FrameLoop {
     /** Why the frames stopped before the run was done: "interrupted by SIGINT", "interrupted: the window ...". */
     record Stop(String why, int exitCode) {}
 
+    // The run's state from frame to frame, set up by run().
+    private FrameTimes times;
+    private List<Path> pngs;
+    private int unchecked;
+    private long start;
+    private SurfaceSize surface;
+    private Pacer pacer;
+    private Progress progress;
+    private int n;
+    private int drawnFrames;
+
     Result run() {
-        FrameTimes times = new FrameTimes();
-        List<Path> pngs = new ArrayList<>();
-        int unchecked = 0;
-        long start = System.nanoTime();
-        SurfaceSize surface = new SurfaceSize(initSize, start);
-        Pacer pacer = new Pacer(options.fps(), start);
-        Progress progress = new Progress(printer, options.frames(), start);
-        int n = 0;
-        int drawnFrames = 0;
-        Stop stop = null;
-        while (options.wantsFrame(n + 1) && !target.stopRequested() && (stop = stop()) == null) {
-            n++;
-            if (player != null) {
-                Size inited = player.beforeFrame(n);
-                log.rethrowFailure();
-                if (inited != null) initialised(surface, inited);
-                if (player.paused()) continue;
-            }
-            Size size = target.size();
-            if (surface.settled(size, System.nanoTime())) reinit(surface, size, n);
-            log.setFrame(n);
-            long begin = System.nanoTime();
-            OrvikLib.step();
-            log.rethrowFailure();
-            drawnFrames++;
-            FrameImage image = options.wantsPng(n) ? FrameImage.read(size.width(), size.height()) : null;
-            FrameVerifier.Check check = verifier != null
-                    ? verifier.check(n, drawnFrames, surface.drawn(), size, image) : FrameVerifier.Check.NONE;
-            if (check.unchecked()) unchecked++;
-            List<Mismatch> mismatches = check.mismatches();
-            if (!mismatches.isEmpty() && image == null) image = FrameImage.read(size.width(), size.height());
-            // A window destroyed under the frame changes what it shows before its loss is seen.
-            Stop lostUnder = !mismatches.isEmpty() ? lostStop(true) : null;
-            if (lostUnder == null) lostUnder = present(image != null || verifier != null && !check.unchecked());
-            if (lostUnder != null) {
-                stop = lostUnder;
-                if (check.unchecked()) unchecked--;
-                drawnFrames--;
-                break;
-            }
-            long end = System.nanoTime();
-            times.add(end - begin);
-            report.frame(n, drawnFrames, end - begin, options.verify(), check.uncheckedWhy(), mismatches);
-            if (options.wantsPng(n)) {
-                Path png = writePng(image, n);
-                pngs.add(png);
-                report.png(n, png);
-            }
-            if (!mismatches.isEmpty()) {
-                progress.finish();
-                List<Path> failureImages = FailureImages.write(verifier.oracle(), drawnFrames, image, options.out(),
-                        options.frameName(n));
-                report.rejectedFrame(n, failureImages.get(0), failureImages.get(1), failureImages.get(2));
-                return new Result(drawnFrames, unchecked, end - start, times, pngs, mismatches, failureImages, null, reads());
-            }
-            target.framePresented(size, end);
-            if (!options.quiet()) progress.frameDone(n, end);
-            pacer.await(end);
+        times = new FrameTimes();
+        pngs = new ArrayList<>();
+        start = System.nanoTime();
+        surface = new SurfaceSize(initSize, start);
+        pacer = new Pacer(options.fps(), start);
+        progress = new Progress(printer, options.frames(), start);
+        // A frame is a call of its own: the JIT compiles a method after some
+        // thousands of calls, but a loop within one only after tens of
+        // thousands of turns, which would leave a minute of frames interpreted.
+        while (true) {
+            Stop stop = null;
+            if (!options.wantsFrame(n + 1) || target.stopRequested() || (stop = stop()) != null) return ended(stop);
+            Result last = frame();
+            if (last != null) return last;
         }
+    }
+
+    // Frame n + 1: null when the run goes on to the next.
+    private Result frame() {
+        n++;
+        if (player != null) {
+            Size inited = player.beforeFrame(n);
+            log.rethrowFailure();
+            if (inited != null) initialised(surface, inited);
+            if (player.paused()) return null;
+        }
+        Size size = target.size();
+        if (surface.settled(size, System.nanoTime())) reinit(surface, size, n);
+        log.setFrame(n);
+        long begin = System.nanoTime();
+        OrvikLib.step();
+        log.rethrowFailure();
+        drawnFrames++;
+        FrameImage image = options.wantsPng(n) ? FrameImage.read(size.width(), size.height()) : null;
+        FrameVerifier.Check check = verifier != null
+                ? verifier.check(n, drawnFrames, surface.drawn(), size, image) : FrameVerifier.Check.NONE;
+        if (check.unchecked()) unchecked++;
+        List<Mismatch> mismatches = check.mismatches();
+        if (!mismatches.isEmpty() && image == null) image = FrameImage.read(size.width(), size.height());
+        // A window destroyed under the frame changes what it shows before its loss is seen.
+        Stop lostUnder = !mismatches.isEmpty() ? lostStop(true) : null;
+        if (lostUnder == null) lostUnder = present(image != null || verifier != null && !check.unchecked());
+        if (lostUnder != null) {
+            if (check.unchecked()) unchecked--;
+            drawnFrames--;
+            return ended(lostUnder);
+        }
+        long end = System.nanoTime();
+        times.add(end - begin);
+        report.frame(n, drawnFrames, end - begin, options.verify(), check.uncheckedWhy(), mismatches);
+        if (options.wantsPng(n)) {
+            Path png = writePng(image, n);
+            pngs.add(png);
+            report.png(n, png);
+        }
+        if (!mismatches.isEmpty()) {
+            progress.finish();
+            List<Path> failureImages = FailureImages.write(verifier.oracle(), drawnFrames, image, options.out(),
+                    options.frameName(n));
+            report.rejectedFrame(n, failureImages.get(0), failureImages.get(1), failureImages.get(2));
+            return new Result(drawnFrames, unchecked, end - start, times, pngs, mismatches, failureImages, null, reads());
+        }
+        target.framePresented(size, end);
+        if (!options.quiet()) progress.frameDone(n, end);
+        pacer.await(end);
+        return null;
+    }
+
+    // The frames stopped, as asked or with the reason; no frame was rejected.
+    private Result ended(Stop stop) {
         progress.finish();
         if (stop != null) printer.error("orvik: " + stop.why());
         return new Result(drawnFrames, unchecked, System.nanoTime() - start, times, pngs, List.of(), List.of(), stop,
