@@ -13,6 +13,7 @@ public final class FrameImage extends Pixels {
     private final Region region;
     private final ByteBuffer bytes; // GL's order: bottom row first
     private boolean bgra;
+    private boolean orderAsked; // the GL's order is asked on the first read
 
     /** An image of this size to read whole frames into, again and again. */
     public FrameImage(int width, int height) {
@@ -30,9 +31,16 @@ public final class FrameImage extends Pixels {
         return new FrameImage(width, height).read();
     }
 
-    /** Reads the current framebuffer into this image, in place of what it held. */
+    /**
+     * Reads the current framebuffer into this image, in place of what it
+     * held. The order is the config's, asked of the GL once: asking takes two
+     * queries and an error check, about a hundredth of a frame on llvmpipe.
+     */
     public FrameImage read() {
-        bgra = NativeHost.readsBgra();
+        if (!orderAsked) {
+            bgra = NativeHost.readsBgra();
+            orderAsked = true;
+        }
         NativeHost.readPixels(region.left(), height() - 1 - region.bottom(), region.width(), region.height(), bgra,
                 bytes);
         return this;

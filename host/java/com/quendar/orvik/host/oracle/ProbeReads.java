@@ -24,6 +24,11 @@ public final class ProbeReads {
         return oracle.check(n, band.read());
     }
 
+    /** init has been called again, perhaps in a new context: the band is made anew, its order asked again. */
+    public void initialised() {
+        band = null;
+    }
+
     public ReadPlan plan() {
         return ReadPlan.BAND;
     }

@@ -45,6 +45,7 @@ final class FrameVerifier {
 
     /** init has been called with this size. */
     void initialised(Size size) {
+        reads.initialised();
         oracle = probeable(size) ? new Oracle(size.width(), size.height(), target.config()) : null;
     }
 
