@@ -316,7 +316,7 @@ def measure_stack(build, stack, quick):
     figures = {"checked/bare": gl_frames(build, env, 3 if quick else 7)}
     for size in SIZES:
         progress(f"{stack}: host, host --verify and the native loop at {size}")
-        figures[size] = host_and_native(build, env, size, 3 if quick else 5, 0.5 if quick else 1.5)
+        figures[size] = host_and_native(build, env, size, 2 if quick else 3, 0.5 if quick else 1.5)
     progress(f"{stack}: start-up (hyperfine)")
     figures["start-up"] = start_up(build, env, 5 if quick else 15)
     progress(f"{stack}: pause/resume cycles")
