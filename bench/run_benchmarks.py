@@ -93,13 +93,12 @@ def fps_of(cmd, env):
 BARE_READS = {"one": "one 1x1 read", "eleven": "eleven 1x1 reads", "band": "the host's band in one read",
               "whole": "the whole frame in one read"}
 
-# Programs measured side by side take turns of this long on the machine, or
-# of TURN_FRAMES frames where those take longer. Its speed moves by a quarter
-# or more within seconds, from work that is not ours; in turns this short
-# every program of a round meets the same ups and downs, which runs one after
-# another do not.
+# Programs measured side by side take turns of this long on the machine. Its
+# speed moves by a quarter or more within seconds, from work that is not
+# ours; in turns this short every program of a round meets the same ups and
+# downs, which runs one after another do not. Longer turns for slow frames
+# (8 of softpipe's) spread its rounds twice as far.
 TURN_SECONDS = 0.02
-TURN_FRAMES = 8
 # Past the frame a turn ends in, a program's frames run till SIGTERM comes.
 UNTIL_STOPPED = "100000000"
 
@@ -130,9 +129,9 @@ def frame_millis(path, host):
         return [float(line) for line in f]
 
 
-def in_turns(kinds, env, seconds, turn):
+def in_turns(kinds, env, seconds):
     """Runs every program of kinds (name: (command, whether it is the host))
-    at once, in turns of `turn` seconds each until each has had `seconds`, then
+    at once, in turns of TURN_SECONDS each until each has had `seconds`, then
     stops them all with SIGTERM after the frame they draw. Each is started
     stopped, so none runs outside its turns. Returns, by name, its frames/s
     over the time its frames took and its median frame (ms). A frame that a
@@ -154,7 +153,7 @@ def in_turns(kinds, env, seconds, turn):
             for name, p in procs.items():
                 begin = time.monotonic()
                 os.killpg(p.pid, signal.SIGCONT)
-                time.sleep(turn)
+                time.sleep(TURN_SECONDS)
                 os.killpg(p.pid, signal.SIGSTOP)
                 ran[name] += time.monotonic() - begin
                 if p.poll() is not None:
@@ -163,7 +162,7 @@ def in_turns(kinds, env, seconds, turn):
         for p in procs.values():
             os.killpg(p.pid, signal.SIGTERM)
             os.killpg(p.pid, signal.SIGCONT)
-        cut = turn * (len(kinds) - 1) / 2
+        cut = TURN_SECONDS * (len(kinds) - 1) / 2
         figures = {}
         for name, p in procs.items():
             err = p.communicate()[1]
@@ -189,9 +188,7 @@ def host_and_native(build, env, size, rounds, seconds):
     """Frames/s of the native loop (glFinish, and each bare read), the host
     and the host with --verify, side by side in turns, each for `seconds`,
     in each of the rounds; medians of each and of the ratios within a round."""
-    native = [f"{build}/bin/native_loop", "--size", size]
-    turn = max(TURN_SECONDS, TURN_FRAMES / fps_of(native + ["--frames", "30"], env))
-    native += ["--frames", UNTIL_STOPPED]
+    native = [f"{build}/bin/native_loop", "--size", size, "--frames", UNTIL_STOPPED]
     host = [f"{build}/bin/orvik", "--quiet", "--size", size, "--frames", UNTIL_STOPPED]
     kinds = {"native": (native, False), "host": (host + ["--no-verify"], True), "verify": (host, True)}
     for read in BARE_READS:
@@ -199,7 +196,7 @@ def host_and_native(build, env, size, rounds, seconds):
     fps = {k: [] for k in kinds}
     frame_ms = {k: [] for k in kinds}
     for _ in range(rounds):
-        for kind, (f, ms) in in_turns(kinds, env, seconds, turn).items():
+        for kind, (f, ms) in in_turns(kinds, env, seconds).items():
             fps[kind].append(f)
             frame_ms[kind].append(ms)
     med = {k: statistics.median(v) for k, v in fps.items()}
