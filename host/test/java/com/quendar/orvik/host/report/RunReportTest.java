@@ -75,7 +75,7 @@ class RunReportTest {
     }
 
     @Test
-    void aReportEndingInACutLineReadsAsInterruptedAndKeepsItsWholeLines() throws IOException {
+    void aKilledRunsReportReadsAsInterruptedWithTheFramesItFinished() throws IOException {
         String cut = String.format(FRAME, 3, "9.0");
         Path file = write("killed.jsonl", setup("\"r\"") + String.format(FRAME, 1, "1.0") + "\n"
                 + String.format(FRAME, 2, "3.0") + "\n" + cut.substring(0, cut.length() / 2));
