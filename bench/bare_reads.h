@@ -35,7 +35,11 @@ struct BareReads {
         for (const Point& p : points) glReadPixels(p.x, p.y, 1, 1, format, GL_UNSIGNED_BYTE, pixels.data());
     }
 
-    void band() { glReadPixels(2, height / 4 - 1, width - 4, 2, format, GL_UNSIGNED_BYTE, pixels.data()); }
+    // The host's band: the two rows about the triangle's base, 2 pixels short
+    // of either side, in this order.
+    void band(GLenum order) {
+        glReadPixels(2, height / 4 - 1, width - 4, 2, order, GL_UNSIGNED_BYTE, pixels.data());
+    }
 
     void wholeFrame() { glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels.data()); }
 };

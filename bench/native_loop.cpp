@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     } else if (read != nullptr && std::strcmp(read, "eleven") == 0) {
         readBack = [](BareReads& r) { r.elevenPixels(); };
     } else if (read != nullptr && std::strcmp(read, "band") == 0) {
-        readBack = [](BareReads& r) { r.band(); };
+        readBack = [](BareReads& r) { r.band(r.format); };
     } else if (read != nullptr && std::strcmp(read, "whole") == 0) {
         readBack = [](BareReads& r) { r.wholeFrame(); };
     } else if (read != nullptr) {

@@ -2,8 +2,9 @@
 // environment selects: the library's frame (renderFrame) then one way of
 // waiting for it, then eglSwapBuffers, each way against glFinish alone, which
 // is what a frame costs the host without --verify. The ways take turns frame
-// by frame, in an order shuffled each round, so drift hits them alike. Prints a table on stdout: each way's
-// median frame time and the share of glFinish's frame rate it keeps.
+// by frame, in an order shuffled each round, so drift hits them alike. Prints
+// a table on stdout: each way's median frame time and the share of
+// glFinish's frame rate it keeps.
 // Usage: read_costs [--size WxH] [--frames N]; exit 0, 2 usage, 3 EGL/GL.
 #include <GLES2/gl2.h>
 #include <EGL/egl.h>
@@ -62,13 +63,6 @@ struct Reader : BareReads {
         glBufferData(GL_PIXEL_PACK_BUFFER_NV, static_cast<GLsizeiptr>(w) * kBandRows * kGatheredFrames * 4, nullptr,
                      GL_STREAM_DRAW);
         glBindBuffer(GL_PIXEL_PACK_BUFFER_NV, 0);
-    }
-
-    // The host's way: the rows about the triangle's base, 2 pixels short of
-    // either side, in one read, in the GL's order or as RGBA, whichever the
-    // host measures as cheaper.
-    void band(GLenum order) {
-        glReadPixels(2, height / 4 - 1, width - 4, kBandRows, order, GL_UNSIGNED_BYTE, pixels.data());
     }
 
     // Those rows copied on the GL's side each frame; every kGatheredFrames
