@@ -25,6 +25,7 @@ import java.io.UncheckedIOException;
 import java.nio.ByteBuffer;
 import java.nio.channels.FileChannel;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
@@ -62,11 +63,20 @@ public final class Report implements Closeable {
         this.gzip = gzip ? new GZIPOutputStream(deflated, 64 * 1024, true) : null;
     }
 
-    /** No report for a null file; the file's folder must be there. */
+    /**
+     * No report for a null file; the file's folder must be there. The run
+     * holds a lock on the file while it writes: two runs writing one report
+     * would interleave their lines, so a second is refused before it empties
+     * the first's.
+     */
     public static Report open(Path file) throws IOException {
         if (file == null) return new Report(null, null, false);
-        FileChannel out = FileChannel.open(file, StandardOpenOption.CREATE, StandardOpenOption.WRITE,
-                StandardOpenOption.TRUNCATE_EXISTING);
+        FileChannel out = FileChannel.open(file, StandardOpenOption.CREATE, StandardOpenOption.WRITE);
+        if (out.tryLock() == null) {
+            out.close();
+            throw new FileSystemException(file.toString(), null, "another run is writing it");
+        }
+        out.truncate(0);
         return new Report(out, file, file.getFileName().toString().endsWith(".gz"));
     }
 

@@ -13,9 +13,12 @@ import com.quendar.orvik.host.stack.StackUnderTest;
 import java.awt.image.BufferedImage;
 import java.io.File;
 import java.io.IOException;
+import java.nio.channels.FileChannel;
+import java.nio.channels.FileLock;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.StandardOpenOption;
 import java.util.ArrayList;
 import java.security.MessageDigest;
 import java.util.HashMap;
@@ -243,6 +246,22 @@ class HeadlessRunTest {
         assertEquals(ExitCode.USAGE, run.exit(), run.all());
         assertEquals("orvik: Invalid value for option '--size': expected WxH, two whole numbers from 1 to 99999"
                 + " (e.g. 480x800), not 'big' (see --help)\n", run.stderr(), run.all());
+    }
+
+    // Two runs given one report would interleave their lines in it.
+    @Test
+    void aReportAnotherRunIsWritingIsRefusedAndLeftAsItWas(@TempDir Path folder) throws Exception {
+        Path file = folder.resolve("report.jsonl");
+        Files.writeString(file, "{\"event\":\"setup\"}\n");
+        try (FileChannel other = FileChannel.open(file, StandardOpenOption.WRITE)) {
+            FileLock held = other.lock();
+            Run run = orvik("--frames", "3", "--report", file.toString(), "--out", folder.toString());
+            assertEquals(ExitCode.USAGE, run.exit(), run.all());
+            assertEquals("orvik: --report " + file + ": cannot make it: another run is writing it\n", run.stderr(),
+                    run.all());
+            held.release();
+        }
+        assertEquals("{\"event\":\"setup\"}\n", Files.readString(file));
     }
 
     // With no driver to load, EGL cannot initialise the display.
