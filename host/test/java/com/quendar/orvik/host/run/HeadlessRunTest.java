@@ -257,8 +257,9 @@ class HeadlessRunTest {
             FileLock held = other.lock();
             Run run = orvik("--frames", "3", "--report", file.toString(), "--out", folder.toString());
             assertEquals(ExitCode.USAGE, run.exit(), run.all());
-            assertEquals("orvik: --report " + file + ": cannot make it: another run is writing it\n", run.stderr(),
-                    run.all());
+            // SwiftShader's zink warns on stderr as EGL starts, before the report is opened.
+            String line = "orvik: --report " + file + ": cannot make it: another run is writing it\n";
+            assertTrue(("\n" + run.stderr()).endsWith("\n" + line), run.all());
             held.release();
         }
         assertEquals("{\"event\":\"setup\"}\n", Files.readString(file));
