@@ -2,7 +2,8 @@
 // host's --verify is held against: one pixel, eleven pixels scattered over
 // the frame (the corners, and inside and around the triangle), the two rows
 // about the triangle's base that the host reads, and the whole frame, each in
-// the GL's own order where it offers BGRA.
+// the GL's own order where it offers BGRA. Each flushes the frame's commands
+// first, as the host's reads do.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -29,17 +30,25 @@ struct BareReads {
                   {w * 3 / 8, h / 2}, {w * 5 / 8, h / 2}, {w / 2, h / 4 - 3}};
     }
 
-    void onePixel() { glReadPixels(5, 5, 1, 1, format, GL_UNSIGNED_BYTE, pixels.data()); }
+    void onePixel() {
+        glFlush();
+        glReadPixels(5, 5, 1, 1, format, GL_UNSIGNED_BYTE, pixels.data());
+    }
 
     void elevenPixels() {
+        glFlush();
         for (const Point& p : points) glReadPixels(p.x, p.y, 1, 1, format, GL_UNSIGNED_BYTE, pixels.data());
     }
 
     // The host's band: the two rows about the triangle's base, 2 pixels short
     // of either side, in this order.
     void band(GLenum order) {
+        glFlush();
         glReadPixels(2, height / 4 - 1, width - 4, 2, order, GL_UNSIGNED_BYTE, pixels.data());
     }
 
-    void wholeFrame() { glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels.data()); }
+    void wholeFrame() {
+        glFlush();
+        glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels.data());
+    }
 };

@@ -89,6 +89,9 @@ JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_readPixels
                                       std::to_string(height) + " x 4 bytes");
         return;
     }
+    // The frame's commands go to the GL first: it draws them while the read
+    // sets up its copy, which saves zink, virgl and SwiftShader a part of the wait.
+    glFlush();
     glReadPixels(x, y, width, height, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, address);
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) throwGraphics(env, "glReadPixels failed: " + describeGlError(error));
