@@ -195,19 +195,26 @@ def host_and_native(build, env, size, rounds, seconds):
         kinds[read] = (native + ["--read", read], False)
     fps = {k: [] for k in kinds}
     frame_ms = {k: [] for k in kinds}
-    for _ in range(rounds):
-        for kind, (f, ms) in in_turns(kinds, env, seconds).items():
+    order = list(kinds)
+    for r in range(rounds):
+        # A program's place in the turns moves it by a few hundredths, the
+        # same place round after round: each round starts at another.
+        shift = r * len(order) // rounds
+        turns = {k: kinds[k] for k in order[shift:] + order[:shift]}
+        for kind, (f, ms) in in_turns(turns, env, seconds).items():
             fps[kind].append(f)
             frame_ms[kind].append(ms)
     med = {k: statistics.median(v) for k, v in fps.items()}
+    # The best read is the one with the best median: each round's best would
+    # be the luckiest of four noisy figures, above what any read keeps.
+    best = max(BARE_READS, key=lambda read: med[read])
     # The same ratios of the median frames, which a stall moves less than frames/s.
     med["verify/host by median frame"] = statistics.median(h / v for v, h in zip(frame_ms["verify"], frame_ms["host"]))
-    best_ms = [min(frame_ms[read][r] for read in BARE_READS) for r in range(rounds)]
-    med["verify/best read by median frame"] = statistics.median(b / v for v, b in zip(frame_ms["verify"], best_ms))
+    med["verify/best read by median frame"] = statistics.median(
+        b / v for v, b in zip(frame_ms["verify"], frame_ms[best]))
     med["host/native"] = statistics.median(h / n for h, n in zip(fps["host"], fps["native"]))
     med["verify/host"] = statistics.median(v / h for v, h in zip(fps["verify"], fps["host"]))
-    best = [max(fps[read][r] for read in BARE_READS) for r in range(rounds)]
-    med["verify/best read"] = statistics.median(v / b for v, b in zip(fps["verify"], best))
+    med["verify/best read"] = statistics.median(v / b for v, b in zip(fps["verify"], fps[best]))
     med["verify/host spread"] = spread([v / h for v, h in zip(fps["verify"], fps["host"])])
     return med
 
@@ -317,7 +324,7 @@ def measure_stack(build, stack, quick):
     figures = {"checked/bare": gl_frames(build, env, 3 if quick else 7)}
     for size in SIZES:
         progress(f"{stack}: host, host --verify and the native loop at {size}")
-        figures[size] = host_and_native(build, env, size, 2 if quick else 3, 0.5 if quick else 1.5)
+        figures[size] = host_and_native(build, env, size, 2 if quick else 5, 0.5 if quick else 1.5)
     progress(f"{stack}: start-up (hyperfine)")
     figures["start-up"] = start_up(build, env, 5 if quick else 15)
     progress(f"{stack}: pause/resume cycles")
