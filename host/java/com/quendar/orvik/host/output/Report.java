@@ -50,6 +50,8 @@ public final class Report implements Closeable {
     private final GZIPOutputStream gzip;
     private long written; // bytes of whole lines
     private boolean failed;
+    private final StringBuilder frameLine = new StringBuilder(128);
+    private byte[] frameBytes = new byte[128];
 
     /** The fields of one event after its name. */
     private interface Fields {
@@ -120,6 +122,10 @@ public final class Report implements Closeable {
      */
     public void frame(int frame, int rendererFrame, long nanos, boolean verify, String uncheckedWhy,
             List<Mismatch> mismatches) {
+        if (uncheckedWhy == null && mismatches.isEmpty()) {
+            passedOrUnchecked(frame, rendererFrame, nanos, verify);
+            return;
+        }
         write(Event.FRAME, json -> {
             json.name(FRAME).value(frame);
             number(json.name(MS), nanos / 1e6);
@@ -139,6 +145,30 @@ public final class Report implements Closeable {
             }
             json.endArray();
         });
+    }
+
+    // Nearly every line of a report is a frame with nothing to list. Written
+    // through gson it took some fifteen microseconds between two frames,
+    // time in which a GL's threads go idle and cost the next frame more; so
+    // such a line is built here, as gson writes it, into one reused buffer.
+    private synchronized void passedOrUnchecked(int frame, int rendererFrame, long nanos, boolean verify) {
+        if (out == null || failed) return;
+        StringBuilder line = frameLine;
+        line.setLength(0);
+        line.append(FRAME_LINE_START).append(frame).append(FRAME_LINE_MS).append(nanos / 1e6)
+                .append(FRAME_LINE_VERDICT);
+        if (verify) {
+            // As the float the renderer keeps, not the double it widens to.
+            line.append(Verdict.PASS.word()).append(FRAME_LINE_GREY).append(Oracle.grey(rendererFrame))
+                    .append(FRAME_LINE_NO_MISMATCHES);
+        } else {
+            line.append(Verdict.UNCHECKED.word()).append(FRAME_LINE_END);
+        }
+        line.append('\n');
+        int length = line.length();
+        if (frameBytes.length < length) frameBytes = new byte[length * 2];
+        for (int i = 0; i < length; i++) frameBytes[i] = (byte) line.charAt(i); // ASCII: names, words, digits
+        emit(frameBytes, length);
     }
 
     /** A frame written as a PNG (--png, --png-every). */
@@ -296,14 +326,20 @@ public final class Report implements Closeable {
             throw new UncheckedIOException("a StringWriter does not fail", e);
         }
         byte[] bytes = (text + "\n").getBytes(StandardCharsets.UTF_8);
+        emit(bytes, bytes.length);
+    }
+
+    // One whole line, the first length bytes of bytes, to the file in one write.
+    private void emit(byte[] bytes, int length) {
         try {
             if (gzip != null) {
-                gzip.write(bytes);
+                gzip.write(bytes, 0, length);
                 gzip.flush();
                 bytes = deflated.toByteArray();
+                length = bytes.length;
                 deflated.reset();
             }
-            writeWhole(bytes);
+            writeWhole(bytes, length);
         } catch (IOException e) {
             failed = true;
             takeBackCutLine();
@@ -311,10 +347,10 @@ public final class Report implements Closeable {
         }
     }
 
-    private void writeWhole(byte[] bytes) throws IOException {
-        ByteBuffer line = ByteBuffer.wrap(bytes);
+    private void writeWhole(byte[] bytes, int length) throws IOException {
+        ByteBuffer line = ByteBuffer.wrap(bytes, 0, length);
         while (line.hasRemaining()) out.write(line);
-        written += bytes.length;
+        written += length;
     }
 
     private void takeBackCutLine() {
@@ -334,7 +370,8 @@ public final class Report implements Closeable {
             if (gzip == null) return;
             if (!failed && written > 0) {
                 gzip.finish();
-                writeWhole(deflated.toByteArray());
+                byte[] tail = deflated.toByteArray();
+                writeWhole(tail, tail.length);
             }
             gzip.close();
         }

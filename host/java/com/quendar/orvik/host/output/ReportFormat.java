@@ -82,6 +82,19 @@ public final class ReportFormat {
     public static final String DIFFERENCE = "difference";
     public static final String FILE = "file";
 
+    /*
+     * The line of a frame with nothing to list, nearly every line of a
+     * report: Report builds it from these pieces and RunReport reads it from
+     * its bytes by them. Between them: the frame, ms, the verdict's word, then
+     * either FRAME_LINE_END or the grey and FRAME_LINE_NO_MISMATCHES.
+     */
+    public static final String FRAME_LINE_START = "{\"" + EVENT + "\":\"" + Event.FRAME.word() + "\",\"" + FRAME + "\":";
+    public static final String FRAME_LINE_MS = ",\"" + MS + "\":";
+    public static final String FRAME_LINE_VERDICT = ",\"" + VERDICT + "\":\"";
+    public static final String FRAME_LINE_END = "\"}";
+    public static final String FRAME_LINE_GREY = "\",\"" + GREY + "\":";
+    public static final String FRAME_LINE_NO_MISMATCHES = ",\"" + MISMATCHES + "\":[]}";
+
     // lifecycle
     public static final String KIND = "kind";
     public static final String POSITION = "position";

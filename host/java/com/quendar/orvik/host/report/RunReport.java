@@ -319,14 +319,15 @@ public final class RunReport {
 
     // The frame events are nearly every line of a long report, and are read
     // from their bytes when they are as Report writes those of a frame that
-    // passed or was not checked: the event, the frame, ms, the verdict, then
-    // the grey and no mismatches, or nothing. Any other line, and any line
-    // that is not quite that, is for the general reading to read or refuse.
-    private static final byte[] FRAME_START = ascii("{\"" + EVENT + "\":\"" + Event.FRAME.word() + "\",\"" + FRAME + "\":");
-    private static final byte[] MS_FIELD = ascii(",\"" + MS + "\":");
-    private static final byte[] VERDICT_FIELD = ascii(",\"" + VERDICT + "\":\"");
-    private static final byte[] GREY_FIELD = ascii(",\"" + GREY + "\":");
-    private static final byte[] NO_MISMATCHES = ascii(",\"" + MISMATCHES + "\":[]}");
+    // passed or was not checked (ReportFormat's FRAME_LINE pieces). Any other
+    // line, and any line that is not quite that, is for the general reading
+    // to read or refuse.
+    private static final byte[] FRAME_START = ascii(FRAME_LINE_START);
+    private static final byte[] MS_FIELD = ascii(FRAME_LINE_MS);
+    private static final byte[] VERDICT_FIELD = ascii(FRAME_LINE_VERDICT);
+    private static final byte[] LINE_END = ascii(FRAME_LINE_END);
+    private static final byte[] GREY_FIELD = ascii(FRAME_LINE_GREY);
+    private static final byte[] NO_MISMATCHES = ascii(FRAME_LINE_NO_MISMATCHES);
     private static final byte[][] VERDICT_WORDS = Arrays.stream(Verdict.values()).map(v -> ascii(v.word()))
             .toArray(byte[][]::new);
 
@@ -349,16 +350,15 @@ public final class RunReport {
         if ((at = expect(b, at, end, VERDICT_FIELD)) < 0) return false;
         Verdict verdict = null;
         for (Verdict v : Verdict.values()) {
-            byte[] word = VERDICT_WORDS[v.ordinal()];
-            int after = expect(b, at, end, word);
+            int after = expect(b, at, end, VERDICT_WORDS[v.ordinal()]);
             if (after >= 0 && after < end && b[after] == '"') {
                 verdict = v;
-                at = after + 1;
+                at = after;
                 break;
             }
         }
         if (verdict == null) return false;
-        if (at == end - 1 && b[at] == '}') {
+        if (expect(b, at, end, LINE_END) == end) {
             addFrame(new Frame(frame, ms, verdict, List.of()));
             return true;
         }

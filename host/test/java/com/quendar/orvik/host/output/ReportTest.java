@@ -9,6 +9,9 @@ import com.google.gson.JsonObject;
 import com.google.gson.JsonParser;
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.natives.GlStrings;
+import com.quendar.orvik.host.oracle.Mismatch;
+import com.quendar.orvik.host.oracle.Oracle;
+import com.quendar.orvik.host.oracle.Probe;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.run.LogRouter;
 import com.quendar.orvik.host.run.Printer;
@@ -99,6 +102,44 @@ class ReportTest {
             if (name.endsWith(".gz")) assertEquals(12, inflatedLines(file, true));
             else assertEquals(12, Files.readAllLines(file).size());
         }
+    }
+
+    // A frame that passed or was not checked has a line built by hand, the
+    // others go through gson: each is compact JSON as gson writes it, with the
+    // figures given, and the report reads back the same.
+    @Test
+    void everyKindOfFrameLineIsJsonAsGsonWritesItAndReadsBack() throws IOException {
+        Probe probe = new Probe("centre", 32, 32, true);
+        long[] nanos = {1, 999_999, 1_000_000, 123_456_789, 60_000_000_000L};
+        Path file = dir.resolve("report.jsonl");
+        try (Report report = Report.open(file)) {
+            report.setup(null, "pbuffer 64x64", 64, 64, 8, true, null, List.of("orvik"), "Mesa", "1.5",
+                    new ConfigSizes(8, 8, 8, 8, 16, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
+            for (int n = 1; n <= nanos.length; n++) report.frame(n, n, nanos[n - 1], true, null, List.of());
+            report.frame(6, 6, 2_500_000, false, null, List.of());
+            report.frame(7, 7, 2_500_000, true, "drawn for 64x64 on a surface of 32x32", List.of());
+            report.frame(8, 108, 2_500_000, true, null, List.of(new Mismatch(8, probe, 0xff00ff00, 0xff000000, "1")));
+        }
+        List<String> all = Files.readAllLines(file, StandardCharsets.UTF_8);
+        List<String> lines = all.subList(1, all.size());
+        assertEquals(8, lines.size());
+        for (String line : lines) assertEquals(JsonParser.parseString(line).toString(), line, "not as gson writes it");
+        for (int n = 1; n <= nanos.length; n++) {
+            JsonObject frame = JsonParser.parseString(lines.get(n - 1)).getAsJsonObject();
+            assertEquals(nanos[n - 1] / 1e6, frame.get("ms").getAsDouble(), 0, lines.get(n - 1));
+            assertEquals(Oracle.grey(n), frame.get("grey").getAsFloat(), 0, lines.get(n - 1));
+            assertEquals("pass", frame.get("verdict").getAsString());
+        }
+        // The grey as the float it is (0.03), not widened to a double (0.029999999329447746).
+        assertEquals("{\"event\":\"frame\",\"frame\":3,\"ms\":1.0,\"verdict\":\"pass\",\"grey\":0.03,\"mismatches\":[]}",
+                lines.get(2));
+        assertEquals("{\"event\":\"frame\",\"frame\":6,\"ms\":2.5,\"verdict\":\"unchecked\"}", lines.get(5));
+        assertEquals(Oracle.grey(108), JsonParser.parseString(lines.get(7)).getAsJsonObject().get("grey").getAsFloat());
+        RunReport run = RunReport.read(file);
+        assertEquals(8, run.frameCount());
+        double totalMs = 3 * 2.5;
+        for (long n : nanos) totalMs += n / 1e6;
+        assertEquals(8 / totalMs * 1000, run.framesPerSecond(), 1e-9);
     }
 
     // Lines of the gzip file; whole: its end is as gzip ends a file, not cut short.
