@@ -147,10 +147,10 @@ public final class Report implements Closeable {
         });
     }
 
-    // Nearly every line of a report is a frame with nothing to list. Written
-    // through gson it took some fifteen microseconds between two frames,
-    // time in which a GL's threads go idle and cost the next frame more; so
-    // such a line is built here, as gson writes it, into one reused buffer.
+    // Nearly every line of a report is a frame with nothing to list, written
+    // between two frames, where a GL's threads go idle and cost the next
+    // frame more the longer they wait. Through gson such a line took 10 to
+    // 30 µs more than built here, as gson writes it, into one reused buffer.
     private synchronized void passedOrUnchecked(int frame, int rendererFrame, long nanos, boolean verify) {
         if (out == null || failed) return;
         StringBuilder line = frameLine;
