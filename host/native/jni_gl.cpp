@@ -66,6 +66,8 @@ JNIEXPORT jstring JNICALL Java_com_quendar_orvik_host_natives_NativeHost_glError
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_finish(JNIEnv*, jclass) { glFinish(); }
 
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_flush(JNIEnv*, jclass) { glFlush(); }
+
 // The one other format and type an ES 2.0 GL reads besides RGBA bytes, when it
 // is BGRA bytes: reading the frame as it is stored saves converting every pixel.
 JNIEXPORT jboolean JNICALL Java_com_quendar_orvik_host_natives_NativeHost_readsBgra(JNIEnv*, jclass) {
@@ -89,9 +91,6 @@ JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_readPixels
                                       std::to_string(height) + " x 4 bytes");
         return;
     }
-    // The frame's commands go to the GL first: it draws them while the read
-    // sets up its copy, which saves zink, virgl and SwiftShader a part of the wait.
-    glFlush();
     glReadPixels(x, y, width, height, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, address);
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) throwGraphics(env, "glReadPixels failed: " + describeGlError(error));

@@ -37,11 +37,14 @@ import java.util.zip.GZIPOutputStream;
 /**
  * The run's JSON-lines record (--report): one event per line, in the order
  * they happened. Each event is one method here; ReportFormat names its fields.
- * Each line reaches the file in one write as it happens, so a run ended by
- * any signal leaves only whole lines; a line the disk had no room for is
- * taken back, and a report left with no line is removed. A file named .gz is
- * gzip, flushed after each line so that what a killed run leaves inflates up
- * to its last whole line.
+ * Each line reaches the file in one write, so a run ended by any signal
+ * leaves only whole lines; a line the disk had no room for is taken back,
+ * and a report left with no line is removed. A file named .gz is gzip,
+ * flushed after each line so that what a killed run leaves inflates up to
+ * its last whole line. Each line is written as it happens, but for the line
+ * of a frame that passed or was not checked: that one is held until the
+ * run's loop asks for it (writeHeld) or the next line comes, and the run's
+ * note says which frame it holds, for a parent to add should the run die.
  */
 public final class Report implements Closeable {
     private final FileChannel out; // null: no report asked for
@@ -52,6 +55,11 @@ public final class Report implements Closeable {
     private boolean failed;
     private final StringBuilder frameLine = new StringBuilder(128);
     private byte[] frameBytes = new byte[128];
+    private int heldFrame; // 0: no frame's line is held
+    private int heldRendererFrame;
+    private long heldNanos;
+    private boolean heldVerify;
+    private RunNote note = RunNote.NONE;
 
     /** The fields of one event after its name. */
     private interface Fields {
@@ -80,6 +88,11 @@ public final class Report implements Closeable {
         }
         out.truncate(0);
         return new Report(out, file, file.getFileName().toString().endsWith(".gz"));
+    }
+
+    /** From now on the note says which frame's line is held back. */
+    public void noteHeldFrames(RunNote note) {
+        this.note = note;
     }
 
     /** The surface, the EGL config and the GL strings, before init; stack is null unless --gl named one. */
@@ -147,13 +160,36 @@ public final class Report implements Closeable {
         });
     }
 
-    // Nearly every line of a report is a frame with nothing to list, written
-    // between two frames, where a GL's threads go idle and cost the next
-    // frame more the longer they wait. Through gson such a line took 10 to
-    // 30 µs more than built here, as gson writes it, into one reused buffer.
+    // Nearly every line of a report is a frame with nothing to list,
+    // written between two frames, where a GL's threads go idle and cost the
+    // next frame more the longer they wait. The line is held, to be written
+    // while the GL draws the next frame, and is built by hand, as gson
+    // writes it, into one reused buffer: through gson it took 10 to 30 µs more.
     private synchronized void passedOrUnchecked(int frame, int rendererFrame, long nanos, boolean verify) {
         if (out == null || failed) return;
-        StringBuilder line = frameLine;
+        writeHeld();
+        heldFrame = frame;
+        heldRendererFrame = rendererFrame;
+        heldNanos = nanos;
+        heldVerify = verify;
+        note.held(frame, rendererFrame, nanos, verify);
+    }
+
+    /** Writes the line of the frame held back, if one is. */
+    public synchronized void writeHeld() {
+        if (heldFrame == 0 || out == null || failed) return;
+        StringBuilder line = frameLine(frameLine, heldFrame, heldRendererFrame, heldNanos, heldVerify);
+        heldFrame = 0;
+        int length = line.length();
+        if (frameBytes.length < length) frameBytes = new byte[length * 2];
+        for (int i = 0; i < length; i++) frameBytes[i] = (byte) line.charAt(i); // ASCII: names, words, digits
+        emit(frameBytes, length);
+        note.held(0, 0, 0, false);
+    }
+
+    // The line of a frame with nothing to list, in line, emptied first.
+    private static StringBuilder frameLine(StringBuilder line, int frame, int rendererFrame, long nanos,
+            boolean verify) {
         line.setLength(0);
         line.append(FRAME_LINE_START).append(frame).append(FRAME_LINE_MS).append(nanos / 1e6)
                 .append(FRAME_LINE_VERDICT);
@@ -164,11 +200,7 @@ public final class Report implements Closeable {
         } else {
             line.append(Verdict.UNCHECKED.word()).append(FRAME_LINE_END);
         }
-        line.append('\n');
-        int length = line.length();
-        if (frameBytes.length < length) frameBytes = new byte[length * 2];
-        for (int i = 0; i < length; i++) frameBytes[i] = (byte) line.charAt(i); // ASCII: names, words, digits
-        emit(frameBytes, length);
+        return line.append('\n');
     }
 
     /** A frame written as a PNG (--png, --png-every). */
@@ -242,11 +274,13 @@ public final class Report implements Closeable {
 
     /**
      * The summary of a run whose process died before it wrote one, added by
-     * the process that started it after the report's last whole line. A
-     * gzip report cut at a line is no stream to add to: its lines and the
-     * summary are written anew under a temporary name, then renamed.
+     * the process that started it after the report's last whole line and the
+     * line the run held back (held, from its note; null for none). A gzip
+     * report cut at a line is no stream to add to: its lines and the summary
+     * are written anew under a temporary name, then renamed.
      */
-    public static void appendSummary(Path file, Verdict verdict, String reason) throws IOException {
+    public static void appendSummary(Path file, RunNote.HeldFrame held, Verdict verdict, String reason)
+            throws IOException {
         if (!file.getFileName().toString().endsWith(".gz")) {
             try (FileChannel channel = FileChannel.open(file, StandardOpenOption.READ, StandardOpenOption.WRITE)) {
                 long whole = channel.size();
@@ -267,6 +301,7 @@ public final class Report implements Closeable {
                 channel.truncate(whole).position(whole);
                 Report report = new Report(channel, file, false);
                 report.written = whole;
+                report.hold(held);
                 report.summaryWithoutFrames(verdict, reason);
             }
             return;
@@ -285,12 +320,18 @@ public final class Report implements Closeable {
             try (Report report = new Report(FileChannel.open(temporary, StandardOpenOption.CREATE_NEW,
                     StandardOpenOption.WRITE), temporary, true)) {
                 report.gzip.write(lines, 0, whole);
+                report.hold(held);
                 report.summaryWithoutFrames(verdict, reason);
             }
             Files.move(temporary, file, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
         } finally {
             Files.deleteIfExists(temporary);
         }
+    }
+
+    // The frame a run that died held back, to be written before the next line.
+    private void hold(RunNote.HeldFrame held) {
+        if (held != null) passedOrUnchecked(held.frame(), held.rendererFrame(), held.nanos(), held.verify());
     }
 
     private static String absolute(Path file) {
@@ -316,6 +357,7 @@ public final class Report implements Closeable {
 
     private synchronized void write(Event event, Fields fields) {
         if (out == null || failed) return;
+        writeHeld();
         StringWriter text = new StringWriter();
         try {
             JsonWriter json = new JsonWriter(text);
@@ -367,6 +409,13 @@ public final class Report implements Closeable {
     public synchronized void close() throws IOException {
         if (out == null) return;
         try (out) {
+            if (!failed) {
+                try {
+                    writeHeld();
+                } catch (WriteFailedException e) {
+                    throw (IOException) e.getCause();
+                }
+            }
             if (gzip == null) return;
             if (!failed && written > 0) {
                 gzip.finish();

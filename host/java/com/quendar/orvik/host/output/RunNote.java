@@ -11,10 +11,10 @@ import java.nio.file.StandardOpenOption;
 
 /**
  * Where a run stands, for the process that started it (--gl): the frame it
- * is in and the report it writes, in a small file the parent names in
- * VARIABLE. The run keeps the file mapped, so a frame's number is a store to
- * memory, and a run that dies under a frame leaves the number for its
- * parent to read.
+ * is in, the report it writes and the frame whose line the report holds
+ * back, in a small file the parent names in VARIABLE. The run keeps the file
+ * mapped, so each is a store to memory, and a run that dies under a frame
+ * leaves them for its parent to read.
  */
 public final class RunNote {
     public static final String VARIABLE = "ORVIK_RUN_NOTE";
@@ -24,7 +24,11 @@ public final class RunNote {
     private static final int FRAME = 0;
     private static final int REPORT_LENGTH = 4;
     private static final int REPORT_ASKED = 8;
-    private static final int REPORT = 12;
+    private static final int HELD_FRAME = 12; // 0: none
+    private static final int HELD_RENDERER_FRAME = 16;
+    private static final int HELD_VERIFY = 20;
+    private static final int HELD_NANOS = 24;
+    private static final int REPORT = 32;
     /** A note that keeps nothing: no parent asked for one. */
     public static final RunNote NONE = new RunNote(null);
 
@@ -37,8 +41,12 @@ public final class RunNote {
     /** The note VARIABLE names, or one that keeps nothing. */
     public static RunNote fromEnvironment() {
         String file = System.getenv(VARIABLE);
-        if (file == null) return NONE;
-        try (FileChannel channel = FileChannel.open(Path.of(file), StandardOpenOption.READ, StandardOpenOption.WRITE)) {
+        return file == null ? NONE : open(Path.of(file));
+    }
+
+    /** The note create made, to keep; one that keeps nothing when it cannot be opened. */
+    public static RunNote open(Path file) {
+        try (FileChannel channel = FileChannel.open(file, StandardOpenOption.READ, StandardOpenOption.WRITE)) {
             return new RunNote(channel.map(FileChannel.MapMode.READ_WRITE, 0, SIZE));
         } catch (IOException | IllegalArgumentException e) {
             // Without it a run that dies is told of without its frame.
@@ -63,6 +71,16 @@ public final class RunNote {
         if (map != null) map.putInt(FRAME, frame);
     }
 
+    /** A frame that passed or was not checked, whose line the report has not written yet. */
+    public record HeldFrame(int frame, int rendererFrame, long nanos, boolean verify) {}
+
+    /** The report holds frame's line back; frame 0: it holds none. */
+    public void held(int frame, int rendererFrame, long nanos, boolean verify) {
+        if (map == null) return;
+        map.putInt(HELD_RENDERER_FRAME, rendererFrame).putInt(HELD_VERIFY, verify ? 1 : 0).putLong(HELD_NANOS, nanos);
+        map.putInt(HELD_FRAME, frame);
+    }
+
     /** The report the run writes (null for none); not asked: one only for --html or --junit, removed after. */
     public void report(Path file, boolean asked) {
         if (map == null || file == null) return;
@@ -76,8 +94,11 @@ public final class RunNote {
     /** The frame a note says its run was in when it ended; UNKNOWN when there is no note to say. */
     public static final int UNKNOWN = Integer.MIN_VALUE;
 
-    /** What a note says once its run has ended: the frame it was in, and its report or null. */
-    public record Read(int frame, Path report, boolean reportAsked) {}
+    /**
+     * What a note says once its run has ended: the frame it was in, its
+     * report or null, and the frame whose line that report held back or null.
+     */
+    public record Read(int frame, Path report, boolean reportAsked, HeldFrame held) {}
 
     /** file null or not a note: nothing known. */
     public static Read read(Path file) {
@@ -87,10 +108,12 @@ public final class RunNote {
         } catch (IOException e) {
             note = ByteBuffer.allocate(0);
         }
-        if (note.capacity() < SIZE) return new Read(UNKNOWN, null, false);
+        if (note.capacity() < SIZE) return new Read(UNKNOWN, null, false, null);
         int length = note.getInt(REPORT_LENGTH);
-        if (length <= 0 || REPORT + length > SIZE) return new Read(note.getInt(FRAME), null, false);
+        if (length <= 0 || REPORT + length > SIZE) return new Read(note.getInt(FRAME), null, false, null);
         String report = new String(note.array(), REPORT, length, StandardCharsets.UTF_8);
-        return new Read(note.getInt(FRAME), Path.of(report), note.getInt(REPORT_ASKED) == 1);
+        HeldFrame held = note.getInt(HELD_FRAME) > 0 ? new HeldFrame(note.getInt(HELD_FRAME),
+                note.getInt(HELD_RENDERER_FRAME), note.getLong(HELD_NANOS), note.getInt(HELD_VERIFY) == 1) : null;
+        return new Read(note.getInt(FRAME), Path.of(report), note.getInt(REPORT_ASKED) == 1, held);
     }
 }

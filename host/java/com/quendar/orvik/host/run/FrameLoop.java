@@ -50,7 +50,7 @@ final class FrameLoop {
         this.keeper = keeper;
         this.player = player;
         this.initSize = initSize;
-        this.verifier = options.verify() ? new FrameVerifier(target, oracle) : null;
+        this.verifier = options.verify() ? new FrameVerifier(target, oracle, report::writeHeld) : null;
     }
 
     /**
@@ -127,6 +127,8 @@ final class FrameLoop {
         long end = System.nanoTime();
         times.add(end - begin);
         report.frame(n, drawnFrames, end - begin, options.verify(), check.uncheckedWhy(), mismatches);
+        // A checked frame's line is written while the next one is drawn.
+        if (verifier == null) report.writeHeld();
         if (options.wantsPng(n)) {
             Path png = writePng(image, n);
             pngs.add(png);

@@ -17,6 +17,7 @@ final class FrameVerifier {
     private final RenderTarget target;
     private final ProbeReads reads = new ProbeReads();
     private final int[] maxViewport;
+    private final Runnable whileDrawn;
     private Oracle oracle; // null when init's size is too small to probe
 
     /** What a frame's check found; uncheckedWhy is null for a frame that was checked. */
@@ -28,8 +29,10 @@ final class FrameVerifier {
         }
     }
 
-    FrameVerifier(RenderTarget target, Oracle oracle) {
+    /** whileDrawn: work for the main thread while the GL draws a frame that is to be read. */
+    FrameVerifier(RenderTarget target, Oracle oracle, Runnable whileDrawn) {
         this.target = target;
+        this.whileDrawn = whileDrawn;
         this.maxViewport = NativeHost.maxViewportDims();
         this.oracle = oracle;
     }
@@ -62,6 +65,13 @@ final class FrameVerifier {
         }
         if (!size.equals(drawn)) return new Check("drawn for " + drawn + " on a surface of " + size, List.of());
         if (oracle == null) return new Check(size + " is too small to probe", List.of());
+        if (image == null) {
+            // Work done here, and not between the frames, keeps the GL's
+            // threads from waiting idle. Only a read waits for the frame: a
+            // glFinish right after a glFlush has zink return before it is drawn.
+            NativeHost.flush();
+            whileDrawn.run();
+        }
         List<Mismatch> mismatches = atFrame(frame,
                 reads.check(oracle, rendererFrame, image));
         // A resize within the frame leaves no one size to check it at.

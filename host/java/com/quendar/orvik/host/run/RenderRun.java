@@ -91,6 +91,7 @@ public final class RenderRun {
         try (report) {
             RunNote note = RunNote.fromEnvironment();
             note.report(options.report(), options.reportAsked());
+            report.noteHeldFrames(note);
             LogRouter log = new LogRouter(printer, report, options.quiet(), note);
             NativeHost.setLogListener(log);
             try {
