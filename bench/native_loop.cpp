@@ -6,14 +6,12 @@
 // (bare_reads.h). Prints one line on stdout, the median frame time as the
 // host's summary gives its p50:
 //   native: N frames in S s, F frames/s, median frame M ms
-// With --times FILE, each frame's time in ms is written there, a line each.
 // SIGTERM ends the run after the frame being drawn.
-// Usage: native_loop [--size WxH] [--frames N] [--read one|eleven|band|whole] [--times FILE];
+// Usage: native_loop [--size WxH] [--frames N] [--read one|eleven|band|whole];
 // exit 0, 2 usage, 3 EGL/GL.
 #include <GLES2/gl2.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -31,7 +29,7 @@ namespace {
 volatile std::sig_atomic_t stopAsked = 0;
 
 int usage(const char* why) {
-    std::fprintf(stderr, "native_loop: %s\nusage: native_loop [--size WxH] [--frames N] [--read one|eleven|band|whole] [--times FILE]\n",
+    std::fprintf(stderr, "native_loop: %s\nusage: native_loop [--size WxH] [--frames N] [--read one|eleven|band|whole]\n",
                  why);
     return 2;
 }
@@ -47,13 +45,10 @@ int main(int argc, char** argv) {
     LoopArguments args = {480, 800, 202};
     // --read is this program's own; the rest is the loops' shared command line.
     const char* read = nullptr;
-    const char* timesPath = nullptr;
     std::vector<char*> shared = {argv[0]};
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--read") == 0 && i + 1 < argc) {
             read = argv[++i];
-        } else if (std::strcmp(argv[i], "--times") == 0 && i + 1 < argc) {
-            timesPath = argv[++i];
         } else {
             shared.push_back(argv[i]);
         }
@@ -110,18 +105,6 @@ int main(int argc, char** argv) {
         begin = end;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (timesPath != nullptr) {
-        FILE* times = std::fopen(timesPath, "w");
-        if (times == nullptr) {
-            std::fprintf(stderr, "native_loop: %s: %s\n", timesPath, std::strerror(errno));
-            return 2;
-        }
-        for (double ms : frameMillis) std::fprintf(times, "%.6f\n", ms);
-        if (std::fclose(times) != 0) {
-            std::fprintf(stderr, "native_loop: %s: %s\n", timesPath, std::strerror(errno));
-            return 2;
-        }
-    }
     closePbufferContext(&egl);
     if (drawn == 0) {
         std::fprintf(stderr, "native_loop: stopped before the first frame\n");

@@ -121,29 +121,26 @@ def stopped(pid):
         return f.read().rsplit(")", 1)[1].split()[0] == "T"
 
 
-def frame_millis(path, host):
-    """The frame times a run wrote: the host's report's frame lines, the native loop's --times lines."""
-    with open(path) as f:
-        if host:
-            return [json.loads(line)["ms"] for line in f if line.startswith('{"event":"frame"')]
-        return [float(line) for line in f]
-
-
-def in_turns(kinds, env, seconds):
-    """Runs every program of kinds (name: (command, whether it is the host))
-    at once, in turns of TURN_SECONDS each until each has had `seconds`, then
-    stops them all with SIGTERM after the frame they draw. Each is started
-    stopped, so none runs outside its turns. Returns, by name, its frames/s
-    over the time its frames took and its median frame (ms). A frame that a
-    turn's end cut into lasts the other programs' turns as well: it is left
-    out of the frames/s, and is one frame in a turn's many."""
+def in_turns(build, kinds, env, seconds):
+    """Runs every program of kinds (name: (command, whether it is the host,
+    which writes a report as well)) at once, in turns of TURN_SECONDS each
+    until each has had `seconds`, then stops them all with SIGTERM after the
+    frame they draw. Each is started stopped, so none runs outside its turns,
+    and each has its frames timed from swap to swap by the build's
+    libswaptimes.so, so that what a program does between two frames counts
+    as it does for the others. Returns, by name, its frames/s over the time
+    its frames took and its median frame (ms). A frame that a turn's end cut
+    into lasts the other programs' turns as well: it is left out of the
+    frames/s, and is one frame in a turn's many."""
     scratch = tempfile.mkdtemp(prefix="orvik-bench-")
     procs = {}
     try:
         for name, (cmd, host) in kinds.items():
             out = os.path.join(scratch, name)
-            full = ["sh", "-c", 'kill -STOP $$; exec "$@"', "sh"] + cmd + (["--report", out] if host else ["--times", out])
-            procs[name] = subprocess.Popen(full, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+            full = ["sh", "-c", 'kill -STOP $$; exec "$@"', "sh"] + cmd + (["--report", out + ".jsonl"] if host else [])
+            timed = dict(env, ORVIK_SWAP_TIMES=out,
+                         LD_PRELOAD=" ".join(filter(None, [f"{build}/bench/libswaptimes.so", env.get("LD_PRELOAD")])))
+            procs[name] = subprocess.Popen(full, env=timed, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                                            start_new_session=True)
         for p in procs.values():
             while not stopped(p.pid):
@@ -170,7 +167,8 @@ def in_turns(kinds, env, seconds):
             # The host ends on SIGTERM as its --help says, 143.
             if p.returncode != (143 if host else 0):
                 raise RuntimeError(f"{' '.join(cmd)} failed ({p.returncode}): {err[-400:]}")
-            ms = frame_millis(os.path.join(scratch, name), host)
+            with open(os.path.join(scratch, name)) as f:
+                ms = [float(line) for line in f]
             whole = [m for m in ms if m < cut * 1000]
             if len(whole) < 10:
                 raise RuntimeError(f"{' '.join(cmd)} drew {len(whole)} whole frames in its turns")
@@ -201,7 +199,7 @@ def host_and_native(build, env, size, rounds, seconds):
         # same place round after round: each round starts at another.
         shift = r * len(order) // rounds
         turns = {k: kinds[k] for k in order[shift:] + order[:shift]}
-        for kind, (f, ms) in in_turns(turns, env, seconds).items():
+        for kind, (f, ms) in in_turns(build, turns, env, seconds).items():
             fps[kind].append(f)
             frame_ms[kind].append(ms)
     med = {k: statistics.median(v) for k, v in fps.items()}
