@@ -127,7 +127,7 @@ final class FrameLoop {
         long end = System.nanoTime();
         times.add(end - begin);
         report.frame(n, drawnFrames, end - begin, options.verify(), check.uncheckedWhy(), mismatches);
-        // A checked frame's line is written while the next one is drawn.
+        // With --verify the line waits for the next frame's read, to be written while the GL draws.
         if (verifier == null) report.writeHeld();
         if (options.wantsPng(n)) {
             Path png = writePng(image, n);
