@@ -123,7 +123,7 @@ def stopped(pid):
 
 def in_turns(build, kinds, env, seconds):
     """Runs every program of kinds (name: (command, whether it is the host,
-    which writes a report as well)) at once, in turns of TURN_SECONDS each
+    whether it writes a report, as a host does unless told)) at once, in turns of TURN_SECONDS each
     until each has had `seconds`, then stops them all with SIGTERM after the
     frame they draw. Each is started stopped, so none runs outside its turns,
     and each has its frames timed from swap to swap by the build's
@@ -135,9 +135,9 @@ def in_turns(build, kinds, env, seconds):
     scratch = tempfile.mkdtemp(prefix="orvik-bench-")
     procs = {}
     try:
-        for name, (cmd, host) in kinds.items():
+        for name, (cmd, host, report) in kinds.items():
             out = os.path.join(scratch, name)
-            full = ["sh", "-c", 'kill -STOP $$; exec "$@"', "sh"] + cmd + (["--report", out + ".jsonl"] if host else [])
+            full = ["sh", "-c", 'kill -STOP $$; exec "$@"', "sh"] + cmd + (["--report", out + ".jsonl"] if report else [])
             timed = dict(env, ORVIK_SWAP_TIMES=out,
                          LD_PRELOAD=" ".join(filter(None, [f"{build}/bench/libswaptimes.so", env.get("LD_PRELOAD")])))
             procs[name] = subprocess.Popen(full, env=timed, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
@@ -163,7 +163,7 @@ def in_turns(build, kinds, env, seconds):
         figures = {}
         for name, p in procs.items():
             err = p.communicate()[1]
-            cmd, host = kinds[name]
+            cmd, host, _ = kinds[name]
             # The host ends on SIGTERM as its --help says, 143.
             if p.returncode != (143 if host else 0):
                 raise RuntimeError(f"{' '.join(cmd)} failed ({p.returncode}): {err[-400:]}")
@@ -183,14 +183,17 @@ def in_turns(build, kinds, env, seconds):
 
 
 def host_and_native(build, env, size, rounds, seconds):
-    """Frames/s of the native loop (glFinish, and each bare read), the host
-    and the host with --verify, side by side in turns, each for `seconds`,
-    in each of the rounds; medians of each and of the ratios within a round."""
+    """Frames/s of the native loop (glFinish, and each bare read), the JVM
+    loop, the host and the host with --verify (with and without its report),
+    side by side in turns, each for `seconds`, in each of the rounds; medians
+    of each and of the ratios within a round."""
     native = [f"{build}/bin/native_loop", "--size", size, "--frames", UNTIL_STOPPED]
     host = [f"{build}/bin/orvik", "--quiet", "--size", size, "--frames", UNTIL_STOPPED]
-    kinds = {"native": (native, False), "host": (host + ["--no-verify"], True), "verify": (host, True)}
+    kinds = {"native": (native, False, False), "host": (host + ["--no-verify"], True, True),
+             "verify": (host, True, True), "verify, no report": (host, True, False),
+             "jvm band": (jvm_loop(build, size), False, False)}
     for read in BARE_READS:
-        kinds[read] = (native + ["--read", read], False)
+        kinds[read] = (native + ["--read", read], False, False)
     fps = {k: [] for k in kinds}
     frame_ms = {k: [] for k in kinds}
     order = list(kinds)
@@ -214,7 +217,19 @@ def host_and_native(build, env, size, rounds, seconds):
     med["verify/host"] = statistics.median(v / h for v, h in zip(fps["verify"], fps["host"]))
     med["verify/best read"] = statistics.median(v / b for v, b in zip(fps["verify"], fps[best]))
     med["verify/host spread"] = spread([v / h for v, h in zip(fps["verify"], fps["host"])])
+    # Where the rest goes: the report's lines, and the JVM with its crossings alone.
+    med["verify, no report/best read"] = statistics.median(
+        v / b for v, b in zip(fps["verify, no report"], fps[best]))
+    med["jvm/native band"] = statistics.median(j / b for j, b in zip(fps["jvm band"], fps["band"]))
     return med
+
+
+def jvm_loop(build, size):
+    """The native loop's frames with the band read, each step a native call
+    from Java as the host makes them, with the host's JIT: the JVM's own cost."""
+    return ["java", "-Xrs", "-XX:TieredStopAtLevel=1", f"-Djava.library.path={build}/lib:{build}/bench", "-cp",
+            f"{build}/java/orvik-bench.jar:{build}/java/orvik-host.jar", "com.quendar.orvik.bench.JvmLoop",
+            "--size", size]
 
 
 def spread(values):
@@ -509,9 +524,16 @@ def stack_table(stacks):
                      per_stack(lambda f: "%.3f" % f[size]["verify/best read"])))
         rows.append((f"  by the median frame {size}", "",
                      per_stack(lambda f: "%.3f" % f[size]["verify/best read by median frame"])))
+        rows.append((f"  the same with no report {size}", "",
+                     per_stack(lambda f: "%.3f" % f[size]["verify, no report/best read"])))
+    for size in SIZES:
+        rows.append((f"JVM loop/native loop, band read {size}", "",
+                     per_stack(lambda f: "%.3f" % f[size]["jvm/native band"])))
     for size in SIZES:
         labels = [("native", "native loop")] + [(k, f"native loop, {v}") for k, v in BARE_READS.items()]
-        for kind, label in labels + [("host", "host"), ("verify", "host --verify")]:
+        labels += [("jvm band", "JVM loop, the host's band in one read"), ("host", "host"),
+                   ("verify", "host --verify"), ("verify, no report", "host --verify, no report")]
+        for kind, label in labels:
             rows.append((f"frames/s {size}, {label}", "", per_stack(lambda f: "%.0f" % f[size][kind])))
     rows.append(("start-up to one frame, host (s)", "<= 0.15", per_stack(lambda f: "%.3f" % f["start-up"][0])))
     rows.append(("start-up to one frame, native (s)", "", per_stack(lambda f: "%.3f" % f["start-up"][1])))

@@ -83,19 +83,20 @@ final class FrameLoop {
         surface = new SurfaceSize(initSize, start);
         pacer = new Pacer(options.fps(), start);
         progress = new Progress(printer, options.frames(), start);
-        // A frame is a call of its own: the JIT compiles a method after some
-        // thousands of calls, but a loop within one only after tens of
-        // thousands of turns, which would leave a minute of frames interpreted.
+        // A frame is a call of its own, with all its work: the JIT compiles a
+        // method after some thousands of calls, but a loop within one only
+        // after tens of thousands of turns, which would leave a minute of
+        // frames with this loop's work interpreted.
         while (true) {
-            Stop stop = null;
-            if (!options.wantsFrame(n + 1) || target.stopRequested() || (stop = stop()) != null) return ended(stop);
             Result last = frame();
             if (last != null) return last;
         }
     }
 
-    // Frame n + 1: null when the run goes on to the next.
+    // Frame n + 1, or the end of the run before it: null when the run goes on to the next.
     private Result frame() {
+        Stop stop = null;
+        if (!options.wantsFrame(n + 1) || target.stopRequested() || (stop = stop()) != null) return ended(stop);
         n++;
         if (player != null) {
             Size inited = player.beforeFrame(n);
