@@ -75,14 +75,15 @@ public final class Report implements Closeable {
 
     /**
      * No report for a null file; the file's folder must be there. The run
-     * holds a lock on the file while it writes: two runs writing one report
-     * would interleave their lines, so a second is refused before it empties
-     * the first's.
+     * holds a lock on a regular file while it writes: two runs writing one
+     * report would interleave their lines, so a second is refused before it
+     * empties the first's. A device such as /dev/null keeps no report, and
+     * any number of runs may write to it.
      */
     public static Report open(Path file) throws IOException {
         if (file == null) return new Report(null, null, false);
         FileChannel out = FileChannel.open(file, StandardOpenOption.CREATE, StandardOpenOption.WRITE);
-        if (out.tryLock() == null) {
+        if (Files.isRegularFile(file) && out.tryLock() == null) {
             out.close();
             throw new FileSystemException(file.toString(), null, "another run is writing it");
         }

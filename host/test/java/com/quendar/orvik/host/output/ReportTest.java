@@ -20,6 +20,8 @@ import java.io.ByteArrayOutputStream;
 import java.io.EOFException;
 import java.io.IOException;
 import java.io.PrintStream;
+import java.nio.channels.FileChannel;
+import java.nio.channels.FileLock;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -62,6 +64,18 @@ class ReportTest {
         try (Report full = Report.open(Path.of("/dev/full"))) {
             WriteFailedException e = assertThrows(WriteFailedException.class, () -> full.log(0, 4, 'I', "tag", "text"));
             assertEquals("cannot write /dev/full: No space left on device", e.getMessage());
+        }
+    }
+
+    // Runs at once may all report to a device: it keeps no lines to interleave.
+    @Test
+    void aDeviceAnotherRunHoldsIsStillWritten() throws IOException {
+        try (FileChannel other = FileChannel.open(Path.of("/dev/null"), StandardOpenOption.WRITE)) {
+            FileLock held = other.lock();
+            try (Report report = Report.open(Path.of("/dev/null"))) {
+                report.log(0, 4, 'I', "tag", "text");
+            }
+            held.release();
         }
     }
 
