@@ -44,6 +44,10 @@ struct BareReads {
     // of either side, in this order.
     void band(GLenum order) {
         glFlush();
+        bandAfterFlush(order);
+    }
+
+    void bandAfterFlush(GLenum order) {
         glReadPixels(2, height / 4 - 1, width - 4, 2, order, GL_UNSIGNED_BYTE, pixels.data());
     }
 

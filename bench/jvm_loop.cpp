@@ -28,6 +28,7 @@ JNIEXPORT jboolean JNICALL Java_com_quendar_orvik_bench_JvmLoop_open(JNIEnv*, jc
         std::fprintf(stderr, "JvmLoop: %s failed: EGL error 0x%x\n", failedCall, static_cast<unsigned>(eglGetError()));
         return JNI_FALSE;
     }
+    reads = new BareReads(width, height);
     std::signal(SIGTERM, [](int) { stopAsked = 1; });
     return JNI_TRUE;
 }
@@ -38,10 +39,8 @@ JNIEXPORT jboolean JNICALL Java_com_quendar_orvik_bench_JvmLoop_stopAsked(JNIEnv
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_bench_JvmLoop_flush(JNIEnv*, jclass) { glFlush(); }
 
-// After init: BareReads asks the GL its read order.
-JNIEXPORT void JNICALL Java_com_quendar_orvik_bench_JvmLoop_readBand(JNIEnv*, jclass, jint width, jint height) {
-    if (reads == nullptr) reads = new BareReads(width, height);
-    glReadPixels(2, height / 4 - 1, width - 4, 2, reads->format, GL_UNSIGNED_BYTE, reads->pixels.data());
+JNIEXPORT void JNICALL Java_com_quendar_orvik_bench_JvmLoop_readBand(JNIEnv*, jclass) {
+    reads->bandAfterFlush(reads->format);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_quendar_orvik_bench_JvmLoop_swap(JNIEnv*, jclass) {

@@ -22,7 +22,7 @@ public final class JvmLoop {
 
     static native void flush();
 
-    static native void readBand(int width, int height);
+    static native void readBand();
 
     static native boolean swap();
 
@@ -41,15 +41,15 @@ public final class JvmLoop {
         OrvikLib.init(width, height);
         // A frame is a call of its own, compiled after some thousands, as the host's is.
         while (!stopAsked()) {
-            if (!frame(width, height)) System.exit(3);
+            if (!frame()) System.exit(3);
         }
         System.exit(0);
     }
 
-    private static boolean frame(int width, int height) {
+    private static boolean frame() {
         OrvikLib.step();
         flush();
-        readBand(width, height);
+        readBand();
         return swap();
     }
 }
