@@ -58,6 +58,12 @@ JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_maxVi
     return toInts(env, values, 2);
 }
 
+JNIEXPORT jint JNICALL Java_com_quendar_orvik_host_natives_NativeHost_subpixelBits(JNIEnv*, jclass) {
+    GLint bits = 0;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &bits);
+    return bits;
+}
+
 JNIEXPORT jstring JNICALL Java_com_quendar_orvik_host_natives_NativeHost_glErrorName(JNIEnv* env, jclass,
                                                                                     jint code) {
     const char* name = glErrorName(static_cast<GLenum>(code));

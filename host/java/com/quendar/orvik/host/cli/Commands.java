@@ -7,6 +7,7 @@ import java.util.concurrent.Callable;
 import java.util.stream.Collectors;
 import com.quendar.orvik.host.natives.NativeWayland;
 import com.quendar.orvik.host.stack.GlStacks;
+import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Size;
 import picocli.CommandLine;
@@ -35,6 +36,8 @@ final class Commands {
     static final String PNG = "--png";
     static final String VERIFY = "--verify";
     static final String NO_VERIFY = "--no-verify";
+    static final String FULL_CHECK = "--full-check";
+    static final String READS = "--reads";
     static final String EXPECT_RENDERER = "--expect-renderer";
     static final String REPORT = "--report";
     static final String HTML = "--html";
@@ -125,8 +128,18 @@ final class Commands {
                 .description("Write the frames listed as PNGs, e.g. 1,50,101 (frames count from 1).").build());
         command.addOption(flag(NO_VERIFY).description("Draw the frames without checking them; the verdict is then"
                 + " unchecked.").build());
-        command.addOption(flag(VERIFY).description("Check every frame against the expected grey and triangle (the"
-                + " default); on a mismatch write observed, expected and difference PNGs and exit 1.").build());
+        command.addOption(flag(VERIFY).description("Check the frames against the expected grey and triangle, pixel"
+                + " for pixel, before each is presented (the default): every pixel is read within each "
+                + ReadPlan.FRAMES + " frames, and every pixel read is checked; on a wrong pixel write observed, expected"
+                + " and difference PNGs and exit 1.").build());
+        command.addOption(valued(FULL_CHECK, "K", Integer.class).description("With --verify: read every K-th frame"
+                + " whole and check it so, for faults that last a frame (frames written as PNGs are checked whole"
+                + " too).").build());
+        command.addOption(valued(READS, "PLAN", String.class).completionCandidates(ReadPlan.wordList())
+                .description("How --verify reads the frames back: " + ReadPlan.BANDS.word() + ", "
+                + ReadPlan.BANDS.description() + ", or " + ReadPlan.WHOLE.word() + ", "
+                + ReadPlan.WHOLE.description() + " (default: whole on zink and virgl, whose every read waits on"
+                + " a copy, bands elsewhere).").build());
         command.addOption(valued(EXPECT_RENDERER, "TEXT", String.class)
                 .description("Exit 1 before the first frame unless GL_RENDERER contains TEXT (e.g. llvmpipe).").build());
         command.addOption(valued(REPORT, "FILE", Path.class).description("Write a JSON-lines report: GL strings, EGL"
@@ -171,7 +184,8 @@ final class Commands {
                 : given(command, WAYLAND) ? RunOptions.Surface.WAYLAND : RunOptions.Surface.HEADLESS;
         return new RunOptions.Asked(value(command, SIZE), value(command, FRAMES), surface, given(command, FULLSCREEN),
                 value(command, FPS), value(command, OUT), value(command, PNG_EVERY), value(command, PNG),
-                !given(command, NO_VERIFY), value(command, EXPECT_RENDERER), value(command, REPORT),
+                !given(command, NO_VERIFY), value(command, FULL_CHECK), value(command, READS),
+                value(command, EXPECT_RENDERER), value(command, REPORT),
                 value(command, HTML), value(command, JUNIT), value(command, LIFECYCLE), given(command, QUIET),
                 value(command, GL));
     }
@@ -190,6 +204,8 @@ final class Commands {
             args.addAll(List.of(PNG, asked.png().stream().map(String::valueOf).collect(Collectors.joining(","))));
         }
         if (!asked.verify()) args.add(NO_VERIFY);
+        if (asked.fullCheck() != null) args.addAll(List.of(FULL_CHECK, asked.fullCheck().toString()));
+        if (asked.reads() != null) args.addAll(List.of(READS, asked.reads()));
         if (asked.expectRenderer() != null) args.addAll(List.of(EXPECT_RENDERER, asked.expectRenderer()));
         if (asked.report() != null) args.addAll(List.of(REPORT, asked.report().toString()));
         if (asked.html() != null) args.addAll(List.of(HTML, asked.html().toString()));

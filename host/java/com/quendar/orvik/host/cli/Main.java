@@ -1,6 +1,5 @@
 package com.quendar.orvik.host.cli;
 
-import com.quendar.orvik.host.oracle.Probe;
 import com.quendar.orvik.host.report.RunPages;
 import com.quendar.orvik.host.run.PbufferTarget;
 import com.quendar.orvik.host.run.Printer;
@@ -14,7 +13,6 @@ import com.quendar.orvik.host.stack.StackRuns;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.RunOptions;
-import com.quendar.orvik.host.values.Size;
 import java.io.FileDescriptor;
 import java.io.FileOutputStream;
 import java.io.OutputStream;
@@ -121,15 +119,6 @@ public final class Main implements Callable<Integer> {
         } catch (RunOptions.Refused e) {
             if (e.exitCode() == ExitCode.USAGE) throw usage(e.getMessage());
             throw e;
-        }
-        if (options.verify()) {
-            for (Size s : options.sizes()) {
-                String problem = Probe.sizeProblem(s.width(), s.height());
-                if (problem != null) {
-                    throw usage("--verify: " + problem + (s.equals(options.size()) ? ""
-                            : " (a size --lifecycle asks for)") + "; --no-verify draws it unchecked");
-                }
-            }
         }
         return options;
     }

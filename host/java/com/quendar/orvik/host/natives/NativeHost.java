@@ -59,6 +59,9 @@ public final class NativeHost {
     /** GL_MAX_VIEWPORT_DIMS: the widest and tallest viewport the GL draws; a larger one it clamps. */
     public static native int[] maxViewportDims();
 
+    /** GL_SUBPIXEL_BITS: the bits of the grid the GL snaps vertices to within a pixel (0 if it says none). */
+    public static native int subpixelBits();
+
     /** "GL_INVALID_VALUE" for 0x501; null for a code GL ES 2.0 does not define. */
     public static native String glErrorName(int code);
 

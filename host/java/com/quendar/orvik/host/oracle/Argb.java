@@ -5,6 +5,7 @@ public final class Argb {
     public static final int GREEN = of(0, 255, 0, 255);
     public static final int BLACK = of(0, 0, 0, 255);
     static final int WHITE = of(255, 255, 255, 255);
+    static final int RED = of(255, 0, 0, 255);
 
     private Argb() {}
 
@@ -32,8 +33,9 @@ public final class Argb {
         return argb >>> 24;
     }
 
-    /** "(r, g, b, a)", the order GL reads them in. */
+    /** "(r,g,b)", the order GL reads them in, with ",a" when it is not opaque. */
     public static String format(int argb) {
-        return "(" + red(argb) + ", " + green(argb) + ", " + blue(argb) + ", " + alpha(argb) + ")";
+        return "(" + red(argb) + "," + green(argb) + "," + blue(argb) + (alpha(argb) == 255 ? "" : "," + alpha(argb))
+                + ")";
     }
 }

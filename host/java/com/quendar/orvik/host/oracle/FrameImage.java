@@ -2,16 +2,18 @@ package com.quendar.orvik.host.oracle;
 
 import com.quendar.orvik.host.natives.NativeHost;
 import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
+import java.nio.IntBuffer;
 
 /**
- * A frame read back from the current framebuffer, whole (for PNGs and failure
- * reports) or only the band the probes lie in, which costs one round
- * trip to the GL as a single pixel does. Read as the GL stores it where it
- * can (BGRA on Mesa), which spares converting each pixel.
+ * A frame read back from the current framebuffer, whole (for PNGs, whole
+ * checks and failure reports) or only a region of it. Read as the GL stores
+ * it where it can (BGRA on Mesa), which spares converting each pixel.
  */
 public final class FrameImage extends Pixels {
     private final Region region;
     private final ByteBuffer bytes; // GL's order: bottom row first
+    private final IntBuffer pixels; // the same, a pixel an int
     private boolean bgra;
     private boolean orderAsked; // the GL's order is asked on the first read
 
@@ -24,7 +26,8 @@ public final class FrameImage extends Pixels {
     public FrameImage(int width, int height, Region region) {
         super(width, height);
         this.region = region;
-        this.bytes = ByteBuffer.allocateDirect(region.width() * region.height() * 4);
+        this.bytes = ByteBuffer.allocateDirect(region.pixels() * 4).order(ByteOrder.LITTLE_ENDIAN);
+        this.pixels = bytes.asIntBuffer();
     }
 
     public static FrameImage read(int width, int height) {
@@ -46,14 +49,28 @@ public final class FrameImage extends Pixels {
         return this;
     }
 
+    /** The pixels there are to ask for. */
+    public Region region() {
+        return region;
+    }
+
+    public boolean whole() {
+        return region.pixels() == width() * height();
+    }
+
+    /** The pixels as read, bottom row first, each the int of its four bytes in memory order. */
+    IntBuffer pixels() {
+        return pixels;
+    }
+
+    /** A pixel of {@link #pixels()} as {@link Argb}: BGRA bytes are that int already, RGBA ones swap red and blue. */
+    int argb(int stored) {
+        return bgra ? stored : stored & 0xff00ff00 | (stored & 0xff) << 16 | stored >>> 16 & 0xff;
+    }
+
     @Override
     public int argb(int x, int y) {
         if (!region.holds(x, y)) throw new IllegalArgumentException("(" + x + ", " + y + ") was not read: " + region);
-        int i = ((region.bottom() - y) * region.width() + x - region.left()) * 4;
-        int first = bytes.get(i) & 0xff;
-        int green = bytes.get(i + 1) & 0xff;
-        int third = bytes.get(i + 2) & 0xff;
-        int alpha = bytes.get(i + 3) & 0xff;
-        return bgra ? Argb.of(third, green, first, alpha) : Argb.of(first, green, third, alpha);
+        return argb(pixels.get((region.bottom() - y) * region.width() + x - region.left()));
     }
 }

@@ -1,31 +1,36 @@
 package com.quendar.orvik.host.oracle;
 
 import com.quendar.orvik.host.natives.ConfigSizes;
-import java.util.ArrayList;
-import java.util.List;
+import java.nio.IntBuffer;
+import java.util.ArrayDeque;
 
 /**
  * What frame n must show, worked out here and not taken from the library: the
- * grey it clears to and the green triangle, checked at a few probe points.
+ * grey it clears to and the green triangle, pixel for pixel. Every pixel read
+ * is checked.
  */
 public final class Oracle {
     /** The clear grey repeats every 101 frames: 100 rising steps, then black. */
     static final int CYCLE = 101;
     private static final float[] GREYS = greyCycle();
 
-    private final int width;
-    private final int height;
-    private final List<Probe> probes;
-    private final Region band;
+    private final ExpectedFrame expected;
     private final int[] tolerance; // red, green, blue, alpha, in 8-bit steps
 
-    public Oracle(int width, int height, ConfigSizes config) {
-        this.width = width;
-        this.height = height;
-        this.probes = Probe.forFrame(width, height);
-        this.band = Probe.band(width, height);
+    /** subpixelBits: the GL's GL_SUBPIXEL_BITS, which sets how near an edge a pixel may go either way. */
+    public Oracle(int width, int height, ConfigSizes config, int subpixelBits) {
+        this.expected = new ExpectedFrame(width, height, epsilon(subpixelBits));
         this.tolerance = new int[] {oneStep(config.red()), oneStep(config.green()), oneStep(config.blue()),
             oneStep(config.alpha())};
+    }
+
+    /**
+     * One step of the GL's subpixel grid: a GL snaps each vertex to it, which
+     * moves an edge by less than that, and breaks a tie on the edge by its
+     * own rule. GL ES 2.0 asks for at least 4 bits.
+     */
+    static double epsilon(int subpixelBits) {
+        return 1.0 / (1 << Math.max(4, Math.min(subpixelBits, 16)));
     }
 
     // Single precision, as the renderer keeps it: each frame adds the float
@@ -56,53 +61,168 @@ public final class Oracle {
         return bits == 0 ? 0 : (int) Math.ceil(255.0 / ((1 << bits) - 1));
     }
 
-    public List<Probe> probes() {
-        return probes;
-    }
-
-    /** The pixels the probes lie in: reading these is reading what the oracle needs. */
-    public Region band() {
-        return band;
-    }
-
     public int width() {
-        return width;
+        return expected.width();
     }
 
     public int height() {
-        return height;
+        return expected.height();
     }
 
-    /** The whole frame as it should be; pixels right on an edge may go either way. */
+    public ExpectedFrame expectedFrame() {
+        return expected;
+    }
+
+    /** The whole frame as it should be; a pixel that may go either way shows as its centre lies. */
     public Pixels expected(int frame) {
-        Triangle triangle = new Triangle(width, height);
+        Triangle triangle = new Triangle(width(), height());
         int background = Argb.grey(greyLevel(frame));
-        return Pixels.of(width, height, (x, y) -> triangle.coversPixel(x, y) ? Argb.GREEN : background);
+        return Pixels.of(width(), height(), (x, y) -> triangle.coversPixel(x, y) ? Argb.GREEN : background);
     }
 
-    /** The probes frame n fails, none when it is right. */
-    public List<Mismatch> check(int frame, Pixels observed) {
-        int background = Argb.grey(greyLevel(frame));
-        List<Mismatch> mismatches = new ArrayList<>();
-        for (Probe p : probes) {
-            int want = p.inTriangle() ? Argb.GREEN : background;
-            int seen = observed.argb(p.x(), p.y());
-            if (!matches(want, seen)) mismatches.add(new Mismatch(frame, p, want, seen, describeTolerance()));
+    /** What is wrong in the pixels read of frame n, or null when every one of them is right. */
+    public WrongPixels check(int frame, FrameImage observed) {
+        int grey = Argb.grey(greyLevel(frame));
+        if (countWrong(observed, grey) == 0) return null;
+        return describe(frame, observed, grey);
+    }
+
+    // The frame that passes, each frame: one pass over the pixels read, exact
+    // matches first. Green and grey are the same in RGBA and BGRA order.
+    private int countWrong(FrameImage image, int grey) {
+        Region r = image.region();
+        IntBuffer pixels = image.pixels();
+        int wrong = 0;
+        int i = 0;
+        for (int y = r.bottom(); y >= r.top(); y--) {
+            int insideFrom = expected.insideFrom(y);
+            int insideTo = expected.insideTo(y);
+            int possibleFrom = expected.possibleFrom(y);
+            int possibleTo = expected.possibleTo(y);
+            for (int x = r.left(); x <= r.right(); x++, i++) {
+                int seen = pixels.get(i);
+                if (x < possibleFrom || x > possibleTo) {
+                    if (seen != grey && !within(grey, image.argb(seen))) wrong++;
+                } else if (x >= insideFrom && x <= insideTo) {
+                    if (seen != Argb.GREEN && !within(Argb.GREEN, image.argb(seen))) wrong++;
+                } else if (seen != grey && seen != Argb.GREEN) {
+                    int argb = image.argb(seen);
+                    if (!within(grey, argb) && !within(Argb.GREEN, argb)) wrong++;
+                }
+            }
         }
-        return mismatches;
+        return wrong;
+    }
+
+    private boolean wrongAt(FrameImage image, int x, int y, int grey) {
+        int argb = image.argb(x, y);
+        return switch (expected.kind(x, y)) {
+            case INSIDE -> !within(Argb.GREEN, argb);
+            case OUTSIDE -> !within(grey, argb);
+            case EDGE -> !within(grey, argb) && !within(Argb.GREEN, argb);
+        };
+    }
+
+    // The wrong pixels grouped into 8-connected regions, the largest named.
+    private WrongPixels describe(int frame, FrameImage image, int grey) {
+        Region r = image.region();
+        boolean[] wrong = new boolean[r.pixels()];
+        int all = 0;
+        for (int y = r.top(); y <= r.bottom(); y++) {
+            for (int x = r.left(); x <= r.right(); x++) {
+                if (wrongAt(image, x, y, grey)) {
+                    wrong[(y - r.top()) * r.width() + x - r.left()] = true;
+                    all++;
+                }
+            }
+        }
+        int regions = 0;
+        int bestCount = 0;
+        Region best = null;
+        int bestFirst = -1;
+        ArrayDeque<Integer> todo = new ArrayDeque<>();
+        for (int start = 0; start < wrong.length; start++) { // reading order: a region's first pixel comes first
+            if (!wrong[start]) continue;
+            regions++;
+            wrong[start] = false;
+            todo.add(start);
+            int count = 0;
+            int left = Integer.MAX_VALUE, right = -1, top = Integer.MAX_VALUE, bottom = -1;
+            while (!todo.isEmpty()) {
+                int p = todo.poll();
+                int px = p % r.width();
+                int py = p / r.width();
+                count++;
+                left = Math.min(left, px);
+                right = Math.max(right, px);
+                top = Math.min(top, py);
+                bottom = Math.max(bottom, py);
+                for (int dy = -1; dy <= 1; dy++) {
+                    for (int dx = -1; dx <= 1; dx++) {
+                        int nx = px + dx;
+                        int ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= r.width() || ny >= r.height()) continue;
+                        int q = ny * r.width() + nx;
+                        if (wrong[q]) {
+                            wrong[q] = false;
+                            todo.add(q);
+                        }
+                    }
+                }
+            }
+            if (count > bestCount) {
+                bestCount = count;
+                bestFirst = start;
+                best = new Region(r.left() + left, r.top() + top, right - left + 1, bottom - top + 1);
+            }
+        }
+        int x = r.left() + bestFirst % r.width();
+        int y = r.top() + bestFirst / r.width();
+        return new WrongPixels(frame, all, regions, best, bestCount, x, y, describeExpected(x, y, grey),
+                image.argb(x, y));
+    }
+
+    private String describeExpected(int x, int y, int grey) {
+        String green = "green " + Argb.format(Argb.GREEN);
+        String background = "grey " + Argb.format(grey);
+        return switch (expected.kind(x, y)) {
+            case INSIDE -> green;
+            case OUTSIDE -> background;
+            case EDGE -> green + " or " + background;
+        };
     }
 
     /**
-     * White where a pixel is off by more than the tolerance, black elsewhere.
-     * Pixels right on an edge may show white for a frame that is otherwise right.
+     * White where a pixel is wrong, black where it is right, and a red frame
+     * around the largest region of wrong pixels (wrong is null for none).
      */
-    public Pixels difference(Pixels observed, Pixels expected) {
-        return Pixels.of(observed.width(), observed.height(),
-                (x, y) -> matches(expected.argb(x, y), observed.argb(x, y)) ? Argb.BLACK : Argb.WHITE);
+    public Pixels difference(Pixels observed, int frame, WrongPixels wrong) {
+        int grey = Argb.grey(greyLevel(frame));
+        Region box = wrong == null ? null : wrong.region();
+        return Pixels.of(observed.width(), observed.height(), (x, y) -> {
+            if (box != null && onOutline(box, x, y)) return Argb.RED;
+            int argb = observed.argb(x, y);
+            boolean right = switch (expected.kind(x, y)) {
+                case INSIDE -> within(Argb.GREEN, argb);
+                case OUTSIDE -> within(grey, argb);
+                case EDGE -> within(grey, argb) || within(Argb.GREEN, argb);
+            };
+            return right ? Argb.BLACK : Argb.WHITE;
+        });
+    }
+
+    // A line one pixel outside the region, or on its border where that is off the frame.
+    private boolean onOutline(Region box, int x, int y) {
+        int left = Math.max(0, box.left() - 1);
+        int right = Math.min(width() - 1, box.right() + 1);
+        int top = Math.max(0, box.top() - 1);
+        int bottom = Math.min(height() - 1, box.bottom() + 1);
+        if (x < left || x > right || y < top || y > bottom) return false;
+        return x == left || x == right || y == top || y == bottom;
     }
 
     /** Whether every channel is within one step of its bit depth. */
-    public boolean matches(int want, int seen) {
+    public boolean within(int want, int seen) {
         return Math.abs(Argb.red(want) - Argb.red(seen)) <= tolerance[0]
                 && Math.abs(Argb.green(want) - Argb.green(seen)) <= tolerance[1]
                 && Math.abs(Argb.blue(want) - Argb.blue(seen)) <= tolerance[2]
@@ -110,7 +230,7 @@ public final class Oracle {
     }
 
     /** "1", or one per channel when they differ, in 8-bit units. */
-    String describeTolerance() {
+    public String describeTolerance() {
         boolean same = tolerance[0] == tolerance[1] && tolerance[1] == tolerance[2] && tolerance[2] == tolerance[3];
         return same ? Integer.toString(tolerance[0])
                     : "(" + tolerance[0] + ", " + tolerance[1] + ", " + tolerance[2] + ", " + tolerance[3] + ")";

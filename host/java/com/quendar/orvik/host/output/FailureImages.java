@@ -2,6 +2,7 @@ package com.quendar.orvik.host.output;
 
 import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.oracle.Pixels;
+import com.quendar.orvik.host.oracle.WrongPixels;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -11,8 +12,13 @@ import java.util.List;
 public final class FailureImages {
     private FailureImages() {}
 
-    /** Writes frame-N-observed/expected/difference.png into dir and returns their paths; throws WriteFailedException. */
-    public static List<Path> write(Oracle oracle, int frame, Pixels observed, Path dir, String frameName) {
+    /**
+     * Writes frame-N-observed/expected/difference.png of the renderer's frame
+     * into dir, the largest wrong region marked, and returns their paths;
+     * throws WriteFailedException.
+     */
+    public static List<Path> write(Oracle oracle, int frame, Pixels observed, WrongPixels wrong, Path dir,
+            String frameName) {
         try {
             Files.createDirectories(dir);
         } catch (IOException e) {
@@ -23,7 +29,7 @@ public final class FailureImages {
                 dir.resolve(frameName + "-difference.png"));
         PngWriter.write(observed, files.get(0));
         PngWriter.write(expected, files.get(1));
-        PngWriter.write(oracle.difference(observed, expected), files.get(2));
+        PngWriter.write(oracle.difference(observed, frame, wrong), files.get(2));
         return files;
     }
 }

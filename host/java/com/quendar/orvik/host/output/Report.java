@@ -12,9 +12,10 @@ import com.quendar.orvik.host.lifecycle.ProgramKeeper.GlObjects;
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.natives.GlStrings;
 import com.quendar.orvik.host.oracle.Argb;
-import com.quendar.orvik.host.oracle.Mismatch;
+import com.quendar.orvik.host.oracle.Region;
 import com.quendar.orvik.host.oracle.Oracle;
-import com.quendar.orvik.host.oracle.ReadPlan;
+import com.quendar.orvik.host.oracle.WrongPixels;
+import com.quendar.orvik.host.values.ReadPlan;
 import java.io.ByteArrayOutputStream;
 import java.io.Closeable;
 import java.io.EOFException;
@@ -59,6 +60,7 @@ public final class Report implements Closeable {
     private int heldRendererFrame;
     private long heldNanos;
     private boolean heldVerify;
+    private int heldChecked;
     private RunNote note = RunNote.NONE;
 
     /** The fields of one event after its name. */
@@ -130,14 +132,14 @@ public final class Report implements Closeable {
 
     /**
      * A frame and how long it took: unchecked without --verify, or for the
-     * reason given; otherwise passed, or failed at the probes listed, with the
+     * reason given; otherwise passed, or failed with what was wrong, with the
      * grey of the renderer's frame rendererFrame (a pause moves the host's
-     * count on alone).
+     * count on alone) and the pixels checked.
      */
-    public void frame(int frame, int rendererFrame, long nanos, boolean verify, String uncheckedWhy,
-            List<Mismatch> mismatches) {
-        if (uncheckedWhy == null && mismatches.isEmpty()) {
-            passedOrUnchecked(frame, rendererFrame, nanos, verify);
+    public void frame(int frame, int rendererFrame, long nanos, boolean verify, String uncheckedWhy, int checked,
+            WrongPixels wrong) {
+        if (uncheckedWhy == null && wrong == null) {
+            passedOrUnchecked(frame, rendererFrame, nanos, verify, checked);
             return;
         }
         write(Event.FRAME, json -> {
@@ -149,15 +151,15 @@ public final class Report implements Closeable {
                 return;
             }
             // As the float the renderer keeps, not the double it widens to.
-            json.name(VERDICT).value((mismatches.isEmpty() ? Verdict.PASS : Verdict.FAIL).word())
-                    .name(GREY).value(Float.valueOf(Oracle.grey(rendererFrame)));
-            json.name(MISMATCHES).beginArray();
-            for (Mismatch m : mismatches) {
-                json.beginObject().name(PROBE).value(m.probe().name()).name(X).value(m.probe().x())
-                        .name(Y).value(m.probe().y()).name(EXPECTED).value(Argb.format(m.expected()))
-                        .name(OBSERVED).value(Argb.format(m.observed())).endObject();
-            }
-            json.endArray();
+            json.name(VERDICT).value(Verdict.FAIL.word())
+                    .name(GREY).value(Float.valueOf(Oracle.grey(rendererFrame))).name(CHECKED).value(checked);
+            Region r = wrong.region();
+            json.name(WRONG).beginObject().name(WRONG_PIXELS).value(wrong.wrong()).name(REGIONS).value(wrong.regions())
+                    .name(REGION).beginObject().name(LEFT).value(r.left()).name(TOP).value(r.top())
+                    .name(RIGHT).value(r.right()).name(BOTTOM).value(r.bottom()).endObject()
+                    .name(REGION_PIXELS).value(wrong.regionWrong()).name(X).value(wrong.x()).name(Y).value(wrong.y())
+                    .name(EXPECTED).value(wrong.expected()).name(OBSERVED).value(Argb.format(wrong.observed()))
+                    .name(TEXT).value(wrong.describe()).endObject();
         });
     }
 
@@ -166,38 +168,40 @@ public final class Report implements Closeable {
     // next frame more the longer they wait. The line is held, to be written
     // while the GL draws the next frame, and is built by hand, as gson
     // writes it, into one reused buffer: through gson it took 10 to 30 µs more.
-    private synchronized void passedOrUnchecked(int frame, int rendererFrame, long nanos, boolean verify) {
+    private synchronized void passedOrUnchecked(int frame, int rendererFrame, long nanos, boolean verify,
+            int checked) {
         if (out == null || failed) return;
         writeHeld();
         heldFrame = frame;
         heldRendererFrame = rendererFrame;
         heldNanos = nanos;
         heldVerify = verify;
-        note.held(frame, rendererFrame, nanos, verify);
+        heldChecked = checked;
+        note.held(frame, rendererFrame, nanos, verify, checked);
     }
 
     /** Writes the line of the frame held back, if one is. */
     public synchronized void writeHeld() {
         if (heldFrame == 0 || out == null || failed) return;
-        StringBuilder line = frameLine(frameLine, heldFrame, heldRendererFrame, heldNanos, heldVerify);
+        StringBuilder line = frameLine(frameLine, heldFrame, heldRendererFrame, heldNanos, heldVerify, heldChecked);
         heldFrame = 0;
         int length = line.length();
         if (frameBytes.length < length) frameBytes = new byte[length * 2];
         for (int i = 0; i < length; i++) frameBytes[i] = (byte) line.charAt(i); // ASCII: names, words, digits
         emit(frameBytes, length);
-        note.held(0, 0, 0, false);
+        note.held(0, 0, 0, false, 0);
     }
 
     // The line of a frame with nothing to list, in line, emptied first.
     private static StringBuilder frameLine(StringBuilder line, int frame, int rendererFrame, long nanos,
-            boolean verify) {
+            boolean verify, int checked) {
         line.setLength(0);
         line.append(FRAME_LINE_START).append(frame).append(FRAME_LINE_MS).append(nanos / 1e6)
                 .append(FRAME_LINE_VERDICT);
         if (verify) {
             // As the float the renderer keeps, not the double it widens to.
             line.append(Verdict.PASS.word()).append(FRAME_LINE_GREY).append(Oracle.grey(rendererFrame))
-                    .append(FRAME_LINE_NO_MISMATCHES);
+                    .append(FRAME_LINE_CHECKED).append(checked).append(FRAME_LINE_CHECKED_END);
         } else {
             line.append(Verdict.UNCHECKED.word()).append(FRAME_LINE_END);
         }
@@ -332,7 +336,9 @@ public final class Report implements Closeable {
 
     // The frame a run that died held back, to be written before the next line.
     private void hold(RunNote.HeldFrame held) {
-        if (held != null) passedOrUnchecked(held.frame(), held.rendererFrame(), held.nanos(), held.verify());
+        if (held != null) {
+            passedOrUnchecked(held.frame(), held.rendererFrame(), held.nanos(), held.verify(), held.checked());
+        }
     }
 
     private static String absolute(Path file) {

@@ -73,8 +73,18 @@ public final class ReportFormat {
     public static final String VERDICT = "verdict";
     public static final String REASON = "reason";
     public static final String GREY = "grey";
-    public static final String MISMATCHES = "mismatches";
-    public static final String PROBE = "probe";
+    /** Pixels read and checked of a frame. */
+    public static final String CHECKED = "checked";
+    /** What was wrong in a rejected frame: WRONG_PIXELS in REGIONS, the largest region and its first pixel. */
+    public static final String WRONG = "wrong";
+    public static final String WRONG_PIXELS = "pixels";
+    public static final String REGIONS = "regions";
+    public static final String REGION = "region";
+    public static final String LEFT = "left";
+    public static final String TOP = "top";
+    public static final String RIGHT = "right";
+    public static final String BOTTOM = "bottom";
+    public static final String REGION_PIXELS = "region_pixels";
     public static final String X = "x";
     public static final String Y = "y";
     public static final String EXPECTED = "expected";
@@ -86,14 +96,16 @@ public final class ReportFormat {
      * The line of a frame with nothing to list, nearly every line of a
      * report: Report builds it from these pieces and RunReport reads it from
      * its bytes by them. Between them: the frame, ms, the verdict's word, then
-     * either FRAME_LINE_END or the grey and FRAME_LINE_NO_MISMATCHES.
+     * either FRAME_LINE_END or the grey, FRAME_LINE_CHECKED, the pixels checked
+     * and FRAME_LINE_CHECKED_END.
      */
     public static final String FRAME_LINE_START = "{\"" + EVENT + "\":\"" + Event.FRAME.word() + "\",\"" + FRAME + "\":";
     public static final String FRAME_LINE_MS = ",\"" + MS + "\":";
     public static final String FRAME_LINE_VERDICT = ",\"" + VERDICT + "\":\"";
     public static final String FRAME_LINE_END = "\"}";
     public static final String FRAME_LINE_GREY = "\",\"" + GREY + "\":";
-    public static final String FRAME_LINE_NO_MISMATCHES = ",\"" + MISMATCHES + "\":[]}";
+    public static final String FRAME_LINE_CHECKED = ",\"" + CHECKED + "\":";
+    public static final String FRAME_LINE_CHECKED_END = "}";
 
     // lifecycle
     public static final String KIND = "kind";
@@ -111,7 +123,7 @@ public final class ReportFormat {
     public static final String P99_MS = "p99_ms";
     public static final String ERROR_RECORDS = "error_records";
     public static final String GL_ERRORS = "gl_errors";
-    /** How --verify read the probes: a ReadPlan's word. */
+    /** How --verify read the frames: a ReadPlan's word. */
     public static final String READS = "reads";
     public static final String LIFECYCLE = "lifecycle";
     public static final String EVENTS = "events";

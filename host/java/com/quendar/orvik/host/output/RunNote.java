@@ -28,7 +28,8 @@ public final class RunNote {
     private static final int HELD_RENDERER_FRAME = 16;
     private static final int HELD_VERIFY = 20;
     private static final int HELD_NANOS = 24;
-    private static final int REPORT = 32;
+    private static final int HELD_CHECKED = 32;
+    private static final int REPORT = 36;
     /** A note that keeps nothing: no parent asked for one. */
     public static final RunNote NONE = new RunNote(null);
 
@@ -72,12 +73,13 @@ public final class RunNote {
     }
 
     /** A frame that passed or was not checked, whose line the report has not written yet. */
-    public record HeldFrame(int frame, int rendererFrame, long nanos, boolean verify) {}
+    public record HeldFrame(int frame, int rendererFrame, long nanos, boolean verify, int checked) {}
 
     /** The report holds frame's line back; frame 0: it holds none. */
-    public void held(int frame, int rendererFrame, long nanos, boolean verify) {
+    public void held(int frame, int rendererFrame, long nanos, boolean verify, int checked) {
         if (map == null) return;
-        map.putInt(HELD_RENDERER_FRAME, rendererFrame).putInt(HELD_VERIFY, verify ? 1 : 0).putLong(HELD_NANOS, nanos);
+        map.putInt(HELD_RENDERER_FRAME, rendererFrame).putInt(HELD_VERIFY, verify ? 1 : 0).putLong(HELD_NANOS, nanos)
+                .putInt(HELD_CHECKED, checked);
         map.putInt(HELD_FRAME, frame);
     }
 
@@ -113,7 +115,8 @@ public final class RunNote {
         if (length <= 0 || REPORT + length > SIZE) return new Read(note.getInt(FRAME), null, false, null);
         String report = new String(note.array(), REPORT, length, StandardCharsets.UTF_8);
         HeldFrame held = note.getInt(HELD_FRAME) > 0 ? new HeldFrame(note.getInt(HELD_FRAME),
-                note.getInt(HELD_RENDERER_FRAME), note.getLong(HELD_NANOS), note.getInt(HELD_VERIFY) == 1) : null;
+                note.getInt(HELD_RENDERER_FRAME), note.getLong(HELD_NANOS), note.getInt(HELD_VERIFY) == 1,
+                note.getInt(HELD_CHECKED)) : null;
         return new Read(note.getInt(FRAME), Path.of(report), note.getInt(REPORT_ASKED) == 1, held);
     }
 }

@@ -202,22 +202,28 @@ public final class HtmlPage {
 
     private static void rejected(StringBuilder page, RunReport run, String id) {
         for (RunReport.Rejected r : run.rejected()) {
-            List<RunReport.Failure> failures = run.rejectedFrames().stream().filter(f -> f.frame() == r.frame())
-                    .findFirst().map(RunReport.Frame::failures).orElse(List.of());
-            page.append("<section class=\"rejected\"><h2>Frame ").append(r.frame()).append(" rejected</h2>")
-                    .append("<p class=\"note\">Circles: the probe points that failed.</p><div class=\"triptych\">");
-            figure(page, run, r.observed(), "observed", failures);
-            figure(page, run, r.expected(), "expected", failures);
-            figure(page, run, r.difference(), "difference (white: off)", failures);
-            page.append("</div><table class=\"failures\"><thead><tr><th>#</th><th>probe</th><th>at</th><th>expected</th>")
-                    .append("<th>observed</th></tr></thead><tbody>");
-            int n = 1;
-            for (RunReport.Failure f : failures) {
-                page.append("<tr><td>").append(n++).append("</td><td>").append(Html.esc(f.probe())).append("</td><td>(")
-                        .append(f.x()).append(", ").append(f.y()).append(")</td><td>").append(Html.esc(f.expected()))
-                        .append("</td><td>").append(Html.esc(f.observed())).append("</td></tr>");
+            RunReport.Failure failure = run.rejectedFrames().stream().filter(f -> f.frame() == r.frame())
+                    .findFirst().map(RunReport.Frame::failure).orElse(null);
+            page.append("<section class=\"rejected\"><h2>Frame ").append(r.frame()).append(" rejected</h2>");
+            if (failure != null) {
+                page.append("<p class=\"failure\">").append(Html.esc(failure.text())).append("</p>")
+                        .append("<p class=\"note\">Box: the largest region of wrong pixels; circle: its first.</p>");
             }
-            page.append("</tbody></table></section>");
+            page.append("<div class=\"triptych\">");
+            figure(page, run, r.observed(), "observed", failure);
+            figure(page, run, r.expected(), "expected", failure);
+            figure(page, run, r.difference(), "difference (white: wrong)", failure);
+            page.append("</div>");
+            if (failure != null) {
+                page.append("<table class=\"failures\"><thead><tr><th>wrong</th><th>largest region</th><th>at</th>")
+                        .append("<th>expected</th><th>observed</th></tr></thead><tbody><tr><td>").append(failure.pixels())
+                        .append("</td><td>x ").append(failure.left()).append("..").append(failure.right()).append(", y ")
+                        .append(failure.top()).append("..").append(failure.bottom()).append(": ")
+                        .append(failure.regionPixels()).append("</td><td>(").append(failure.x()).append(", ")
+                        .append(failure.y()).append(")</td><td>").append(Html.esc(failure.expected())).append("</td><td>")
+                        .append(Html.esc(failure.observed())).append("</td></tr></tbody></table>");
+            }
+            page.append("</section>");
         }
         long unshown = run.rejectedCount() - run.rejected().size();
         if (unshown > 0) {
@@ -226,9 +232,8 @@ public final class HtmlPage {
         }
     }
 
-    // The picture with the failed probes circled, in the picture's own pixels.
-    private static void figure(StringBuilder page, RunReport run, Path file, String caption,
-            List<RunReport.Failure> failures) {
+    // The picture with the largest wrong region boxed, in the picture's own pixels.
+    private static void figure(StringBuilder page, RunReport run, Path file, String caption, RunReport.Failure failure) {
         int w = run.setup().width();
         int h = run.setup().height();
         page.append("<figure class=\"frame-image\"><div class=\"overlaid\">");
@@ -236,13 +241,13 @@ public final class HtmlPage {
             page.append("</div><figcaption>").append(Html.esc(caption)).append("</figcaption></figure>");
             return;
         }
-        page.append("<svg class=\"probes\" viewBox=\"0 0 ").append(w).append(' ').append(h).append("\">");
-        double r = Math.max(w, h) / 60.0;
-        int n = 1;
-        for (RunReport.Failure f : failures) {
-            page.append(String.format(Locale.ROOT, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\"/>"
-                    + "<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\">%d</text>", f.x() + 0.5, f.y() + 0.5, r,
-                    f.x() + 0.5 + r * 1.2, f.y() + 0.5 - r * 0.6, r * 2, n++));
+        page.append("<svg class=\"wrong\" viewBox=\"0 0 ").append(w).append(' ').append(h).append("\">");
+        if (failure != null) {
+            double r = Math.max(w, h) / 60.0;
+            page.append(String.format(Locale.ROOT, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"/>"
+                    + "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\"/>", failure.left(), failure.top(),
+                    failure.right() - failure.left() + 1, failure.bottom() - failure.top() + 1, failure.x() + 0.5,
+                    failure.y() + 0.5, r));
         }
         page.append("</svg></div><figcaption>").append(Html.esc(caption)).append("</figcaption></figure>");
     }

@@ -66,11 +66,12 @@ public final class JunitXml {
                         + " rejected, the first frame " + rejected.get(0).frame(), null);
         cases.add(new Case("frames verified", run.totalMs() / 1000, frames));
         for (RunReport.Frame f : rejected) {
-            StringBuilder detail = new StringBuilder();
-            for (RunReport.Failure m : f.failures()) detail.append("frame ").append(f.frame()).append(", ").append(m.describe()).append('\n');
-            cases.add(new Case("frame " + f.frame(), f.ms() / 1000, new Outcome("failure", "frame " + f.frame() + ": "
-                    + f.failures().size() + " probes wrong; " + (f.failures().isEmpty() ? "" : f.failures().get(0).describe()),
-                    detail.toString())));
+            RunReport.Failure m = f.failure();
+            String text = m != null ? m.text() : "frame " + f.frame() + ": rejected";
+            String detail = m == null ? null : text + "\n" + m.pixels() + " pixels wrong in all; the largest region x "
+                    + m.left() + ".." + m.right() + ", y " + m.top() + ".." + m.bottom() + " with " + m.regionPixels()
+                    + "; at (" + m.x() + ", " + m.y() + ") expected " + m.expected() + ", observed " + m.observed() + "\n";
+            cases.add(new Case("frame " + f.frame(), f.ms() / 1000, new Outcome("failure", text, detail)));
         }
         if (run.rejectedCount() > rejected.size()) {
             cases.add(new Case("frames rejected after frame " + rejected.get(rejected.size() - 1).frame(), 0,

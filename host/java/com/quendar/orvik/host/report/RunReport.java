@@ -35,7 +35,7 @@ public final class RunReport {
     static final int ERRORS_KEPT = 1_000;
     /** Resize and lifecycle events kept; past them the timeline counts them. */
     static final int MARKS_KEPT = 1_000;
-    /** Rejected frames kept with their probes, and their images. */
+    /** Rejected frames kept with what was wrong in them, and their images. */
     static final int REJECTED_KEPT = 20;
     /** PNG events kept: the page's thumbnails. */
     static final int PNGS_KEPT = 100;
@@ -64,13 +64,16 @@ public final class RunReport {
     /** The GL errors of one call and code: how many, and the frame of the first. */
     public record GlErrors(String call, String code, String name, int firstFrame, long times) {}
 
-    public record Failure(String probe, int x, int y, String expected, String observed) {
-        String describe() {
-            return probe + " at (" + x + ", " + y + "): expected " + expected + " observed " + observed;
-        }
-    }
+    /**
+     * What was wrong in a rejected frame: pixels wrong in all, the largest
+     * region of them (left to right, top to bottom, inclusive) with its count,
+     * its first pixel and what that should have shown; text is the line a person reads.
+     */
+    public record Failure(String text, int pixels, int left, int top, int right, int bottom, int regionPixels, int x,
+            int y, String expected, String observed) {}
 
-    public record Frame(int frame, double ms, Verdict verdict, List<Failure> failures) {}
+    /** failure is null unless the frame was rejected, or its report line did not say. */
+    public record Frame(int frame, double ms, Verdict verdict, Failure failure) {}
 
     /** Something that happened to the surface or the context between frames: a resize, a lifecycle event. */
     public record Mark(int frame, Event kind, String what, String problem) {}
@@ -216,7 +219,7 @@ public final class RunReport {
         return rejectedCount;
     }
 
-    /** The first frames rejected, REJECTED_KEPT at most, with the probes that failed. */
+    /** The first frames rejected, REJECTED_KEPT at most, with what was wrong in them. */
     public List<Frame> rejectedFrames() {
         return rejectedFrames;
     }
@@ -327,7 +330,8 @@ public final class RunReport {
     private static final byte[] VERDICT_FIELD = ascii(FRAME_LINE_VERDICT);
     private static final byte[] LINE_END = ascii(FRAME_LINE_END);
     private static final byte[] GREY_FIELD = ascii(FRAME_LINE_GREY);
-    private static final byte[] NO_MISMATCHES = ascii(FRAME_LINE_NO_MISMATCHES);
+    private static final byte[] CHECKED_FIELD = ascii(FRAME_LINE_CHECKED);
+    private static final byte[] CHECKED_END = ascii(FRAME_LINE_CHECKED_END);
     private static final byte[][] VERDICT_WORDS = Arrays.stream(Verdict.values()).map(v -> ascii(v.word()))
             .toArray(byte[][]::new);
 
@@ -359,14 +363,17 @@ public final class RunReport {
         }
         if (verdict == null) return false;
         if (expect(b, at, end, LINE_END) == end) {
-            addFrame(new Frame(frame, ms, verdict, List.of()));
+            addFrame(new Frame(frame, ms, verdict, null));
             return true;
         }
         if ((at = expect(b, at, end, GREY_FIELD)) < 0) return false;
         int grey = at;
         at = numberEnd(b, at, end);
-        if (at == grey || expect(b, at, end, NO_MISMATCHES) != end) return false;
-        addFrame(new Frame(frame, ms, verdict, List.of()));
+        if (at == grey || (at = expect(b, at, end, CHECKED_FIELD)) < 0) return false;
+        int checked = at;
+        for (; at < end && b[at] >= '0' && b[at] <= '9' && at - checked < 10; at++) {}
+        if (at == checked || expect(b, at, end, CHECKED_END) != end) return false;
+        addFrame(new Frame(frame, ms, verdict, null));
         return true;
     }
 
@@ -403,7 +410,7 @@ public final class RunReport {
         if (failed && rejectedCount++ < REJECTED_KEPT) rejectedFrames.add(f);
         timeline.frame(f.frame(), f.ms(), failed);
         if (frames != null) {
-            frames.add(new Frame(f.frame(), f.ms(), f.verdict(), List.of()));
+            frames.add(new Frame(f.frame(), f.ms(), f.verdict(), null));
             if (frames.size() > FRAMES_KEPT) frames = null;
         }
     }
@@ -477,18 +484,20 @@ public final class RunReport {
     }
 
     private static Frame frame(JsonObject event) {
-        List<Failure> failures = new ArrayList<>();
-        JsonElement list = event.get(MISMATCHES);
-        if (list != null && list.isJsonArray()) {
-            for (JsonElement e : list.getAsJsonArray()) {
-                JsonObject m = e.getAsJsonObject();
-                failures.add(new Failure(text(m, PROBE), number(m, X), number(m, Y), text(m, EXPECTED),
-                        text(m, OBSERVED)));
-            }
+        Failure failure = null;
+        JsonElement wrong = event.get(WRONG);
+        if (wrong != null && wrong.isJsonObject()) {
+            JsonObject w = wrong.getAsJsonObject();
+            JsonElement region = w.get(REGION);
+            if (region == null || !region.isJsonObject()) throw new IllegalArgumentException("\"" + WRONG + "\" has no \"" + REGION + "\"");
+            JsonObject r = region.getAsJsonObject();
+            failure = new Failure(text(w, TEXT), number(w, WRONG_PIXELS), number(r, LEFT), number(r, TOP),
+                    number(r, RIGHT), number(r, BOTTOM), number(w, REGION_PIXELS), number(w, X), number(w, Y),
+                    text(w, EXPECTED), text(w, OBSERVED));
         }
         JsonElement ms = event.get(MS);
         return new Frame(number(event, FRAME), ms == null || ms.isJsonNull() ? 0 : ms.getAsDouble(),
-                verdict(event), failures);
+                verdict(event), failure);
     }
 
     private static Verdict verdict(JsonObject event) {

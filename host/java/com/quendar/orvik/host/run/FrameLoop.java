@@ -2,6 +2,7 @@ package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.OrvikLib;
 import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.FrameTimes;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Size;
@@ -9,9 +10,8 @@ import com.quendar.orvik.host.lifecycle.ProgramKeeper;
 import com.quendar.orvik.host.natives.GraphicsException;
 import com.quendar.orvik.host.output.FailureImages;
 import com.quendar.orvik.host.oracle.FrameImage;
-import com.quendar.orvik.host.oracle.Mismatch;
-import com.quendar.orvik.host.oracle.Oracle;
-import com.quendar.orvik.host.oracle.ProbeReads;
+import com.quendar.orvik.host.oracle.FrameReads;
+import com.quendar.orvik.host.oracle.WrongPixels;
 import com.quendar.orvik.host.output.PngWriter;
 import com.quendar.orvik.host.output.Report;
 import java.nio.file.Path;
@@ -40,7 +40,8 @@ final class FrameLoop {
     private final Size initSize;
     private final FrameVerifier verifier; // null without --verify
 
-    FrameLoop(RunOptions options, RenderTarget target, Size initSize, Oracle oracle, LogRouter log, Report report,
+    /** plan is how --verify reads the frames back, null without it. */
+    FrameLoop(RunOptions options, RenderTarget target, Size initSize, ReadPlan plan, LogRouter log, Report report,
             Printer printer, ProgramKeeper keeper, LifecyclePlayer player) {
         this.options = options;
         this.target = target;
@@ -50,17 +51,17 @@ final class FrameLoop {
         this.keeper = keeper;
         this.player = player;
         this.initSize = initSize;
-        this.verifier = options.verify() ? new FrameVerifier(target, oracle, report::writeHeld) : null;
+        this.verifier = plan != null ? new FrameVerifier(target, initSize, plan, report::writeHeld) : null;
     }
 
     /**
-     * How the frames went: frames counts those drawn; mismatches and
-     * failureImages are empty unless a frame was rejected. With --verify,
+     * How the frames went: frames counts those drawn; wrong is null and
+     * failureImages empty unless a frame was rejected. With --verify,
      * unchecked counts the frames drawn while the surface's size differed
-     * from init's, and reads is how the probes were read (null without it).
+     * from init's, and reads how the others were read (null without it).
      */
-    record Result(int frames, int unchecked, long wallNanos, FrameTimes times, List<Path> pngs,
-            List<Mismatch> mismatches, List<Path> failureImages, Stop stop, ProbeReads reads) {}
+    record Result(int frames, int unchecked, long wallNanos, FrameTimes times, List<Path> pngs, WrongPixels wrong,
+            List<Path> failureImages, Stop stop, FrameReads reads) {}
 
     /** Why the frames stopped before the run was done: "interrupted by SIGINT", "interrupted: the window ...". */
     record Stop(String why, int exitCode) {}
@@ -111,15 +112,21 @@ final class FrameLoop {
         OrvikLib.step();
         log.rethrowFailure();
         drawnFrames++;
-        FrameImage image = options.wantsPng(n) ? FrameImage.read(size.width(), size.height()) : null;
+        boolean readWhole = options.wantsPng(n) || verifier != null && options.wantsFullCheck(n);
+        FrameImage image = readWhole ? FrameImage.read(size.width(), size.height()) : null;
         FrameVerifier.Check check = verifier != null
                 ? verifier.check(n, drawnFrames, surface.drawn(), size, image) : FrameVerifier.Check.NONE;
         if (check.unchecked()) unchecked++;
-        List<Mismatch> mismatches = check.mismatches();
-        if (!mismatches.isEmpty() && image == null) image = FrameImage.read(size.width(), size.height());
+        WrongPixels wrong = check.wrong();
+        if (wrong != null && image == null) {
+            // What a part of the frame showed wrong, told of the whole frame.
+            image = FrameImage.read(size.width(), size.height());
+            WrongPixels inWhole = verifier.wrongInWhole(n, drawnFrames, image);
+            if (inWhole != null) wrong = inWhole;
+        }
         // A window destroyed under the frame changes what it shows before its loss is seen.
-        Stop lostUnder = !mismatches.isEmpty() ? lostStop(true) : null;
-        if (lostUnder == null) lostUnder = present(image != null || verifier != null && !check.unchecked());
+        Stop lostUnder = wrong != null ? lostStop(true) : null;
+        if (lostUnder == null) lostUnder = present(image != null || check.pixels() > 0);
         if (lostUnder != null) {
             if (check.unchecked()) unchecked--;
             drawnFrames--;
@@ -127,7 +134,7 @@ final class FrameLoop {
         }
         long end = System.nanoTime();
         times.add(end - begin);
-        report.frame(n, drawnFrames, end - begin, options.verify(), check.uncheckedWhy(), mismatches);
+        report.frame(n, drawnFrames, end - begin, options.verify(), check.uncheckedWhy(), check.pixels(), wrong);
         // With --verify the line waits for the next frame's read, to be written while the GL draws.
         if (verifier == null) report.writeHeld();
         if (options.wantsPng(n)) {
@@ -135,12 +142,12 @@ final class FrameLoop {
             pngs.add(png);
             report.png(n, png);
         }
-        if (!mismatches.isEmpty()) {
+        if (wrong != null) {
             progress.finish();
-            List<Path> failureImages = FailureImages.write(verifier.oracle(), drawnFrames, image, options.out(),
+            List<Path> failureImages = FailureImages.write(verifier.oracle(), drawnFrames, image, wrong, options.out(),
                     options.frameName(n));
             report.rejectedFrame(n, failureImages.get(0), failureImages.get(1), failureImages.get(2));
-            return new Result(drawnFrames, unchecked, end - start, times, pngs, mismatches, failureImages, null, reads());
+            return new Result(drawnFrames, unchecked, end - start, times, pngs, wrong, failureImages, null, reads());
         }
         target.framePresented(size, end);
         if (!options.quiet()) progress.frameDone(n, end);
@@ -152,7 +159,7 @@ final class FrameLoop {
     private Result ended(Stop stop) {
         progress.finish();
         if (stop != null) printer.error("orvik: " + stop.why());
-        return new Result(drawnFrames, unchecked, System.nanoTime() - start, times, pngs, List.of(), List.of(), stop,
+        return new Result(drawnFrames, unchecked, System.nanoTime() - start, times, pngs, null, List.of(), stop,
                 reads());
     }
 
@@ -179,7 +186,7 @@ final class FrameLoop {
         return lost != null ? new Stop("interrupted: " + lost, ExitCode.WINDOW_LOST) : null;
     }
 
-    private ProbeReads reads() {
+    private FrameReads reads() {
         return verifier != null ? verifier.reads() : null;
     }
 

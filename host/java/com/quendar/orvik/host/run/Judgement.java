@@ -1,23 +1,20 @@
 package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.Verdict;
 import com.quendar.orvik.host.values.LifecycleEvent;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
-import com.quendar.orvik.host.oracle.Oracle;
+import com.quendar.orvik.host.oracle.FrameReads;
 
 /**
  * What a run that got to its frames comes to: its verdict, the exit status,
  * and the reason a person reads. A failure found before the run was stopped stands.
  */
 record Judgement(Verdict verdict, int exitCode, String reason) {
-    /** oracle is null without --verify, lifecycle without --lifecycle. */
-    static Judgement of(Oracle oracle, int glErrors, int errorRecords, FrameLoop.Result result,
-            LifecycleTally lifecycle) {
-        if (!result.mismatches().isEmpty()) {
-            return fail("FAIL at frame " + result.mismatches().get(0).frame() + ": " + result.mismatches().size()
-                    + " of " + oracle.probes().size() + " probes wrong");
-        }
+    /** The result's reads are null without --verify; lifecycle is null without --lifecycle. */
+    static Judgement of(int glErrors, int errorRecords, FrameLoop.Result result, LifecycleTally lifecycle) {
+        if (result.wrong() != null) return fail("FAIL at " + result.wrong().describe());
         // What the log says went wrong fails the run whether or not the frames
         // were checked, and so does a context left with more than one program.
         if (glErrors > 0 && errorRecords > 0) {
@@ -30,13 +27,15 @@ record Judgement(Verdict verdict, int exitCode, String reason) {
             return fail("FAIL: more than one program alive after --lifecycle event " + e.position() + " (" + e.text()
                     + "), " + lifecycle.maxPrograms() + " at most");
         }
-        String checked = oracle == null ? "" : (result.frames() - result.unchecked()) + " frames matched the oracle at "
-                + oracle.probes().size() + " points each";
+        FrameReads reads = result.reads();
+        String checked = reads == null ? "" : (result.frames() - result.unchecked()) + " frames checked, "
+                + (reads.everyPixelWithinFrames() ? "every pixel" : "not every pixel") + " within each "
+                + ReadPlan.FRAMES + " frames";
         if (result.stop() != null) {
             return new Judgement(Verdict.INTERRUPTED, result.stop().exitCode(), result.stop().why() + " after "
-                    + result.frames() + " frames" + (oracle == null ? "" : "; " + checked) + unchecked(result));
+                    + result.frames() + " frames" + (reads == null ? "" : "; " + checked) + unchecked(result));
         }
-        if (oracle == null) return new Judgement(Verdict.UNCHECKED, ExitCode.OK, "not verified (--no-verify)");
+        if (reads == null) return new Judgement(Verdict.UNCHECKED, ExitCode.OK, "not verified (--no-verify)");
         return new Judgement(Verdict.PASS, ExitCode.OK, "PASS, " + checked + unchecked(result));
     }
 
@@ -46,7 +45,7 @@ record Judgement(Verdict verdict, int exitCode, String reason) {
 
     private static String unchecked(FrameLoop.Result result) {
         if (result.unchecked() == 0) return "";
-        return "; " + result.unchecked() + " unchecked, drawn while the window was resized, or at a size too small"
-                + " to probe or past the GL's viewport";
+        return "; " + result.unchecked() + " unchecked, drawn while the window was resized, or at a size past the GL's"
+                + " viewport";
     }
 }

@@ -6,12 +6,12 @@ import com.quendar.orvik.host.natives.GlStrings;
 import com.quendar.orvik.host.natives.GraphicsException;
 import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.natives.SizeLimitException;
-import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.output.OutputFolders;
 import com.quendar.orvik.host.output.AtomicFile;
 import com.quendar.orvik.host.output.Report;
 import com.quendar.orvik.host.output.RunNote;
 import com.quendar.orvik.host.output.WriteFailedException;
+import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Size;
@@ -127,7 +127,8 @@ public final class RenderRun {
             report.summaryWithoutFrames(Verdict.FAIL, reason);
             return ExitCode.FAILED;
         }
-        Oracle oracle = options.verify() ? new Oracle(size.width(), size.height(), config) : null;
+        ReadPlan plan = !options.verify() ? null : options.reads() != null ? options.reads()
+                : ReadPlan.forRenderer(gl.renderer());
         log.setFrame(0);
         ProgramKeeper keeper = new ProgramKeeper();
         keeper.init(size);
@@ -136,8 +137,8 @@ public final class RenderRun {
                 : new LifecyclePlayer(options.lifecycle().events(), target, keeper, log, report,
                         options.quiet() ? null : printer);
         FrameLoop.Result result =
-                new FrameLoop(options, target, size, oracle, log, report, printer, keeper, player).run();
-        Summary summary = new Summary(options, oracle, log.glErrors(), log.errorRecords(), result,
+                new FrameLoop(options, target, size, plan, log, report, printer, keeper, player).run();
+        Summary summary = new Summary(options, log.glErrors(), log.errorRecords(), result,
                 player == null ? null : player.tally());
         // The report first: a stdout that fails then leaves a report that says how the frames went.
         summary.report(report);

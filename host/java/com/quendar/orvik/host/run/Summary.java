@@ -1,10 +1,10 @@
 package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
-import com.quendar.orvik.host.oracle.Mismatch;
-import com.quendar.orvik.host.oracle.Oracle;
+import com.quendar.orvik.host.oracle.FrameReads;
 import com.quendar.orvik.host.output.Report;
 import com.quendar.orvik.host.values.Decimals;
+import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.RunOptions;
 import java.nio.file.Path;
 import java.util.List;
@@ -24,15 +24,13 @@ final class Summary {
     private final double p95;
     private final double p99;
 
-    /** oracle is null without --verify. */
-    Summary(RunOptions options, Oracle oracle, int glErrors, int errorRecords, FrameLoop.Result result,
-            LifecycleTally lifecycle) {
+    Summary(RunOptions options, int glErrors, int errorRecords, FrameLoop.Result result, LifecycleTally lifecycle) {
         this.options = options;
         this.glErrors = glErrors;
         this.errorRecords = errorRecords;
         this.result = result;
         this.lifecycle = lifecycle;
-        this.verdict = Judgement.of(oracle, glErrors, errorRecords, result, lifecycle);
+        this.verdict = Judgement.of(glErrors, errorRecords, result, lifecycle);
         this.seconds = result.wallNanos() / 1e9;
         this.framesPerSecond = result.frames() / seconds;
         this.p50 = result.times().percentileMillis(50);
@@ -44,9 +42,9 @@ final class Summary {
         return verdict;
     }
 
-    /** A rejected frame's probes and images on stderr, the rest on stdout. */
+    /** A rejected frame's wrong pixels and images on stderr, the rest on stdout. */
     void print(Printer printer) {
-        for (Mismatch m : result.mismatches()) printer.error("orvik: " + m.describe());
+        if (result.wrong() != null) printer.error("orvik: " + result.wrong().describe());
         if (!result.failureImages().isEmpty()) printer.error("orvik: wrote " + names(result.failureImages()));
         printer.result("orvik: " + result.frames() + " frames in " + Decimals.fixed(seconds, 2) + " s, "
                 + Decimals.fixed(framesPerSecond, 0) + " frames/s; frame time p50 " + Decimals.fixed(p50, 2)
@@ -54,7 +52,7 @@ final class Summary {
         printer.result("orvik: GL errors logged: " + glErrors);
         if (errorRecords > 0) printer.result("orvik: error records logged: " + errorRecords);
         if (lifecycle != null) printLifecycle(printer);
-        if (result.reads() != null) printer.result("orvik: --verify read " + result.reads().plan().description());
+        if (result.reads() != null) printer.result("orvik: --verify " + coverage(result.reads()));
         if (!result.pngs().isEmpty()) {
             printer.result("orvik: PNGs in " + options.out().toAbsolutePath().normalize() + ": " + fileNames(result.pngs()));
         }
@@ -66,6 +64,20 @@ final class Summary {
         report.summary(result.frames(), seconds, framesPerSecond, p50, p95, p99, errorRecords, glErrors,
                 verdict.verdict(), verdict.reason(), lifecycle,
                 result.reads() != null ? result.reads().plan() : null);
+    }
+
+    // What was read and checked: every pixel read is.
+    private String coverage(FrameReads reads) {
+        String whole = "";
+        if (reads.wholeCount() > 0) {
+            whole = "; " + reads.wholeCount() + " frames read and checked whole beside: " + reads.wholeFrames().stream()
+                    .map(String::valueOf).collect(Collectors.joining(", "))
+                    + (reads.wholeCount() > reads.wholeFrames().size() ? ", ..." : "");
+        }
+        return "checked every pixel it read, " + reads.pixelsPerFrame() + " of " + reads.framePixels()
+                + " a frame on average: " + reads.plan().description() + " (--reads " + reads.plan().word() + "); "
+                + (reads.everyPixelWithinFrames() ? "every pixel" : "not every pixel") + " within each "
+                + ReadPlan.FRAMES + " frames" + whole;
     }
 
     private void printLifecycle(Printer printer) {

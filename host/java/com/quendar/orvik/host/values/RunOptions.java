@@ -38,7 +38,8 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
      */
     public record Asked(Size size, Integer frames, Surface surface, boolean fullscreen, Integer fps, Path out,
             Integer pngEvery,
-            List<Integer> png, boolean verify, String expectRenderer, Path report, Path html, Path junit,
+            List<Integer> png, boolean verify, Integer fullCheck, String reads, String expectRenderer, Path report,
+            Path html, Path junit,
             String lifecycle, boolean quiet, String gl) {
         public Asked {
             png = png == null ? List.of() : List.copyOf(png);
@@ -51,7 +52,8 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
          */
         public Asked onStack(String stack) {
             Path folder = out.resolve(stack);
-            return new Asked(size, frames, surface, fullscreen, fps, folder, pngEvery, png, verify, expectRenderer,
+            return new Asked(size, frames, surface, fullscreen, fps, folder, pngEvery, png, verify, fullCheck, reads,
+                    expectRenderer,
                     report != null ? perStack(report, stack) : folder.resolve("report.jsonl"),
                     html != null ? perStack(html, stack) : null, junit != null ? perStack(junit, stack) : null,
                     lifecycle, quiet, stack);
@@ -106,6 +108,12 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
             refuse("--png-every must be at least 1, not " + asked.pngEvery());
         }
         if (asked.fps() != null && asked.fps() < 1) refuse("--fps must be at least 1, not " + asked.fps());
+        if (asked.fullCheck() != null && asked.fullCheck() < 1) {
+            refuse("--full-check must be at least 1, not " + asked.fullCheck());
+        }
+        if (asked.reads() != null && ReadPlan.of(asked.reads()) == null) {
+            refuse("--reads takes " + ReadPlan.words() + ", not " + asked.reads());
+        }
         for (int frame : asked.png()) {
             if (frame < 1 || frames > 0 && frame > frames) {
                 refuse("--png " + frame + " is not one of the frames 1 to " + (frames > 0 ? frames : "the last"));
@@ -145,11 +153,6 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
     private static void check(String option, Path file, int exitCode) {
         String problem = file != null ? OutputPaths.fileProblem(file) : null;
         if (problem != null) throw new Refused(option + " " + file + ": " + problem, exitCode);
-    }
-
-    /** Every size the surface takes in the run, for the caller to check against what the oracle can probe. */
-    public List<Size> sizes() {
-        return lifecycle == null ? List.of(size()) : lifecycle.check(frames, size());
     }
 
     public Size size() {
@@ -205,6 +208,21 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
     public boolean wantsPng(int frame) {
         int every = pngEvery();
         return every > 0 && frame % every == 0 || asked.png().contains(frame);
+    }
+
+    /** Whether --verify reads frame n whole and checks it so (--full-check). */
+    public boolean wantsFullCheck(int frame) {
+        return asked.fullCheck() != null && frame % asked.fullCheck() == 0;
+    }
+
+    /** --full-check's K, 0 without it. */
+    public int fullCheck() {
+        return asked.fullCheck() == null ? 0 : asked.fullCheck();
+    }
+
+    /** How --reads asks --verify to read the frames, null to choose by the GL. */
+    public ReadPlan reads() {
+        return asked.reads() == null ? null : ReadPlan.of(asked.reads());
     }
 
     public boolean wantsAnyPng() {

@@ -1,0 +1,166 @@
+package com.quendar.orvik.host.oracle;
+
+import com.quendar.orvik.host.values.ReadPlan;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+
+/**
+ * Reads what the plan asks of each finished frame and checks every pixel of
+ * it, and keeps count of what was read: whether every pixel was, within each
+ * FRAMES frames. The images are made once for their region and read into again.
+ */
+public final class FrameReads {
+    /** Frames read whole named, at most. */
+    static final int WHOLE_NAMED = 20;
+
+    private final ReadPlan plan;
+    private FrameImage[][] schedule; // the images each frame of a cycle reads into, for init's size
+    private int index; // frames checked since init
+    private int[] lastRead = new int[0]; // per row, the index of the frame it was last read in; -1 for none yet
+    private int longestUnread; // the most frames in a row any row went unread, over the run
+    private boolean someRowUnread; // between two inits, or up to the end
+    private long frames;
+    private long pixels;
+    private long framePixels; // pixels of a whole frame at init's size
+    private final List<Integer> wholeFrames = new ArrayList<>();
+    private int wholeCount;
+
+    public FrameReads(ReadPlan plan) {
+        this.plan = plan;
+    }
+
+    public ReadPlan plan() {
+        return plan;
+    }
+
+    /** Whether the plan reads any of the next frame. */
+    public boolean readsNext(Oracle oracle) {
+        return schedule(oracle)[index % ReadPlan.FRAMES].length > 0;
+    }
+
+    private FrameImage[][] schedule(Oracle oracle) {
+        if (schedule == null || schedule[0].length > 0 && schedule[0][0].width() != oracle.width()
+                || lastRead.length != oracle.height()) {
+            schedule = new FrameImage[ReadPlan.FRAMES][];
+            for (int i = 0; i < ReadPlan.FRAMES; i++) {
+                schedule[i] = regions(plan, oracle.width(), oracle.height(), i).stream()
+                        .map(r -> new FrameImage(oracle.width(), oracle.height(), r)).toArray(FrameImage[]::new);
+            }
+            lastRead = new int[oracle.height()];
+            Arrays.fill(lastRead, -1);
+            framePixels = (long) oracle.width() * oracle.height();
+        }
+        return schedule;
+    }
+
+    /**
+     * The bands in the order they are read: the apex's, the base's, the
+     * triangle's middle, the edges' between, then the grey above and below.
+     */
+    private static final int[] BAND_ORDER = {1, 5, 3, 2, 4, 6, 0, 7};
+
+    /**
+     * What to read of the index-th frame since init (from 0): none, one
+     * region or two. The bands are offset by half a band, so that the apex
+     * and the base each lie within one; the last wraps from the bottom rows
+     * to the top ones.
+     */
+    static List<Region> regions(ReadPlan plan, int width, int height, int index) {
+        if (plan == ReadPlan.WHOLE) return index % ReadPlan.FRAMES == 0 ? List.of(new Region(0, 0, width, height)) : List.of();
+        int band = BAND_ORDER[index % ReadPlan.FRAMES];
+        List<Region> regions = new ArrayList<>(2);
+        int top = boundary(band, height);
+        if (band < ReadPlan.FRAMES - 1) {
+            rows(regions, width, top, boundary(band + 1, height));
+        } else {
+            rows(regions, width, top, height);
+            rows(regions, width, 0, boundary(0, height));
+        }
+        return regions;
+    }
+
+    // The first row of band j: rows (j + 1/2) eighths down the frame.
+    private static int boundary(int band, int height) {
+        return (int) Math.round((band + 0.5) * height / ReadPlan.FRAMES);
+    }
+
+    private static void rows(List<Region> regions, int width, int from, int to) {
+        if (to > from) regions.add(new Region(0, from, width, to - from));
+    }
+
+    /**
+     * What is wrong in the renderer's frame n, the host's hostFrame, null when
+     * what was read of it is right. A whole image of the frame already read
+     * (for a PNG) is checked whole instead of reading again. Either way the
+     * plan moves on a frame.
+     */
+    public Checked check(Oracle oracle, int n, int hostFrame, FrameImage whole) {
+        FrameImage[] images = whole != null ? new FrameImage[] {whole} : schedule(oracle)[index % ReadPlan.FRAMES];
+        if (whole != null) schedule(oracle);
+        int read = 0;
+        WrongPixels wrong = null;
+        for (FrameImage image : images) {
+            if (image != whole) image.read();
+            Region r = image.region();
+            read += r.pixels();
+            if (wrong == null) wrong = oracle.check(n, image);
+            for (int y = r.top(); y <= r.bottom(); y++) lastRead[y] = index; // reads span whole rows
+        }
+        for (int last : lastRead) longestUnread = Math.max(longestUnread, index - last);
+        if (whole != null) {
+            wholeCount++;
+            if (wholeFrames.size() < WHOLE_NAMED) wholeFrames.add(hostFrame);
+        }
+        index++;
+        frames++;
+        pixels += read;
+        return new Checked(wrong, read);
+    }
+
+    /** What a frame's check found: what was wrong (null for nothing) among this many pixels read. */
+    public record Checked(WrongPixels wrong, int pixels) {}
+
+    /** init has been called again, perhaps in a new context: the plan starts over, the images are made anew. */
+    public void initialised() {
+        if (index > 0 && !everyRowRead()) someRowUnread = true;
+        schedule = null;
+        index = 0;
+    }
+
+    /** The pixels of a whole frame at the last init's size. */
+    public long framePixels() {
+        return framePixels;
+    }
+
+    /** Frames checked over the run. */
+    public long frames() {
+        return frames;
+    }
+
+    /** Pixels read a checked frame, on average. */
+    public long pixelsPerFrame() {
+        return frames == 0 ? 0 : Math.round((double) pixels / frames);
+    }
+
+    /** Whether, since the first frame and every init, each FRAMES frames in a row have read every pixel. */
+    public boolean everyPixelWithinFrames() {
+        return frames > 0 && longestUnread < ReadPlan.FRAMES && !someRowUnread && everyRowRead();
+    }
+
+    private boolean everyRowRead() {
+        for (int last : lastRead) {
+            if (last < 0) return false;
+        }
+        return true;
+    }
+
+    /** The host's frames read whole beside the plan (PNGs, --full-check), the first WHOLE_NAMED of them; wholeCount: all. */
+    public List<Integer> wholeFrames() {
+        return wholeFrames;
+    }
+
+    public int wholeCount() {
+        return wholeCount;
+    }
+}
