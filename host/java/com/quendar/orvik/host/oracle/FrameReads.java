@@ -66,7 +66,7 @@ public final class FrameReads {
      * and the base each lie within one; the last wraps from the bottom rows
      * to the top ones.
      */
-    static List<Region> regions(ReadPlan plan, int width, int height, int index) {
+    public static List<Region> regions(ReadPlan plan, int width, int height, int index) {
         if (plan == ReadPlan.WHOLE) return index % ReadPlan.FRAMES == 0 ? List.of(new Region(0, 0, width, height)) : List.of();
         int band = BAND_ORDER[index % ReadPlan.FRAMES];
         List<Region> regions = new ArrayList<>(2);

@@ -10,7 +10,7 @@ public record WrongPixels(int frame, int wrong, int regions, Region region, int 
         String expected, int observed) {
     /** The first line a person reads of it. */
     public String describe() {
-        return "frame " + frame + ": " + regionWrong + " pixels wrong in x " + region.left() + ".."
+        return "frame " + frame + ": " + regionWrong + (regionWrong == 1 ? " pixel" : " pixels") + " wrong in x " + region.left() + ".."
                 + region.right() + ", y " + region.top() + ".." + region.bottom() + "; expected " + expected
                 + ", observed " + Argb.format(observed) + " at (" + x + ", " + y + ")"
                 + (regions > 1 ? "; " + wrong + " wrong in all, in " + regions + " regions" : "");

@@ -43,8 +43,8 @@ class ArgumentsTest {
         "--fullscreen | --fullscreen needs --window or --wayland",
         "--fps 0 | --fps",
         "--fps fast | '--fps'",
-        "--verify --size 10x10 | 10x10 is too small",
-        "--size 10x10 | --no-verify draws it unchecked",
+        "--full-check 0 | --full-check must be at least 1",
+        "--reads rows | --reads takes bands or whole, not rows",
         "--gl nosuch | --gl nosuch is not a stack here",
         "--lifecycle 50:flip | event 1 (50:flip): unknown event flip;",
         "--lifecycle rotate | event 1 (rotate): expected FRAME:EVENT",
@@ -58,7 +58,6 @@ class ArgumentsTest {
         "--lifecycle 50:pause,60:rotate,70:resume | event 2 (60:rotate): the context is paused (event 1)",
         "--lifecycle 10:pause,20:resume,30:pause | event 3 (30:pause): never resumed",
         "--lifecycle soak:0 | event 1 (soak:0):",
-        "--verify --lifecycle 10:resize=10x10 | 10x10 is too small to probe the triangle",
         "--bogus | '--bogus'",
         "extra | 'extra'"})
     void aBadArgumentExitsWithUsageAndOneLineNamingIt(String args, String named) {

@@ -2,17 +2,21 @@ package com.quendar.orvik.host.natives;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
+import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assertions.fail;
 
 import com.quendar.orvik.OrvikLib;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.FrameImage;
-import com.quendar.orvik.host.oracle.Mismatch;
 import com.quendar.orvik.host.oracle.Oracle;
-import com.quendar.orvik.host.oracle.Probe;
-import com.quendar.orvik.host.oracle.ProbeReads;
+import com.quendar.orvik.host.oracle.Region;
+import com.quendar.orvik.host.oracle.FrameReads;
+import com.quendar.orvik.host.oracle.WrongPixels;
+import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.output.Report;
 import com.quendar.orvik.host.output.RunNote;
 import com.quendar.orvik.host.run.LogRouter;
@@ -32,6 +36,8 @@ import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.EnumSource;
 
 /** liborvikhost.so in this JVM, on the GL stack the test is registered for. */
 class NativeHostTest {
@@ -93,37 +99,50 @@ class NativeHostTest {
                 + "\"name\":\"GL_INVALID_VALUE\"}\n"), "report:\n" + report);
     }
 
+    // The band reads hold the frame's own pixels, top row first, as a whole read does.
     @Test
-    void theOracleProbesARealFrameTopRowFirst() {
+    void theOracleChecksARealFrameWholeAndByItsBands() {
         OrvikLib.init(SIZE.width(), SIZE.height());
         OrvikLib.step();
         int frame = ++framesStepped;
-        Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), target.config());
-        FrameImage band = new FrameImage(SIZE.width(), SIZE.height(), oracle.band()).read();
-
-        assertEquals(List.of(), oracle.check(frame, band).stream().map(Mismatch::describe).toList());
-        assertFalse(oracle.check(frame + 1, band).isEmpty(), "frame " + frame + " passed as frame " + (frame + 1));
+        Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), target.config(), NativeHost.subpixelBits());
         FrameImage image = FrameImage.read(SIZE.width(), SIZE.height());
-        for (Probe p : oracle.probes()) {
-            assertEquals(Argb.format(image.argb(p.x(), p.y())), Argb.format(band.argb(p.x(), p.y())),
-                    "whole frame and band differ at " + p);
+        WrongPixels wrong = oracle.check(frame, image);
+        assertNull(wrong, () -> wrong.describe());
+        assertNotNull(oracle.check(frame + 1, image), "frame " + frame + " passed as frame " + (frame + 1));
+        for (int i = 0; i < ReadPlan.FRAMES; i++) {
+            for (Region r : FrameReads.regions(ReadPlan.BANDS, SIZE.width(), SIZE.height(), i)) {
+                FrameImage band = new FrameImage(SIZE.width(), SIZE.height(), r).read();
+                for (int y = r.top(); y <= r.bottom(); y++) {
+                    for (int x = r.left(); x <= r.right(); x++) {
+                        if (band.argb(x, y) != image.argb(x, y)) {
+                            fail("whole frame and band " + r + " differ at (" + x + ", " + y + "): "
+                                    + Argb.format(image.argb(x, y)) + " and " + Argb.format(band.argb(x, y)));
+                        }
+                    }
+                }
+            }
         }
     }
 
-    // A right frame passes and the same frame checked as another fails.
-    @Test
-    void probeReadsCheckEveryFrame() {
+    // A right frame passes and the same frame checked as another fails, whenever the plan reads it.
+    @ParameterizedTest(name = "{0}")
+    @EnumSource(ReadPlan.class)
+    void frameReadsCheckEveryFrameAndReadEveryPixelWithin8(ReadPlan plan) {
         OrvikLib.init(SIZE.width(), SIZE.height());
-        Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), target.config());
-        ProbeReads reads = new ProbeReads();
+        Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), target.config(), NativeHost.subpixelBits());
+        FrameReads right = new FrameReads(plan);
+        FrameReads wrongFrame = new FrameReads(plan);
         for (int i = 0; i < 120; i++) {
             OrvikLib.step();
             int frame = ++framesStepped;
-            assertEquals(List.of(), reads.check(oracle, frame, null).stream().map(Mismatch::describe).toList(),
-                    "frame " + frame);
-            assertFalse(reads.check(oracle, frame + 1, null).isEmpty(), "frame " + frame + " passed as frame "
-                    + (frame + 1));
+            FrameReads.Checked checked = right.check(oracle, frame, i + 1, null);
+            assertNull(checked.wrong(), () -> checked.wrong().describe());
+            FrameReads.Checked off = wrongFrame.check(oracle, frame + 1, i + 1, null);
+            assertEquals(off.pixels() > 0, off.wrong() != null, "frame " + frame + " as frame " + (frame + 1));
         }
+        assertTrue(right.everyPixelWithinFrames(), "every pixel within 8 frames");
+        assertEquals(SIZE.width() * SIZE.height() / ReadPlan.FRAMES, right.pixelsPerFrame(), SIZE.width());
     }
 
     @Test

@@ -2,15 +2,18 @@ package com.quendar.orvik.host.oracle;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
-import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
+import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
-import com.quendar.orvik.host.output.FailureImages;
 
 import com.quendar.orvik.host.natives.ConfigSizes;
+import com.quendar.orvik.host.output.FailureImages;
+import com.quendar.orvik.host.values.ReadPlan;
 import java.awt.image.BufferedImage;
 import java.io.IOException;
 import java.nio.file.Path;
 import java.util.List;
+import java.util.function.IntBinaryOperator;
 import java.util.stream.Collectors;
 import javax.imageio.ImageIO;
 import org.junit.jupiter.api.Test;
@@ -22,8 +25,13 @@ class OracleTest {
     private static final int W = 480;
     private static final int H = 800;
     private static final ConfigSizes RGBA8888 = new ConfigSizes(8, 8, 8, 8, 16, 0);
+    private static final int SUBPIXEL_BITS = 8;
 
-    private final Oracle oracle = new Oracle(W, H, RGBA8888);
+    private final Oracle oracle = new Oracle(W, H, RGBA8888, SUBPIXEL_BITS);
+
+    private static WrongPixels check(Oracle oracle, int frame, Pixels pixels) {
+        return oracle.check(frame, SyntheticFrame.read(pixels));
+    }
 
     // A double-precision sum would pass 1.0 at frame 100 and clear it to black.
     @ParameterizedTest(name = "frame {0} clears to {1}, read back as {2}")
@@ -33,107 +41,178 @@ class OracleTest {
         assertEquals(level, Oracle.greyLevel(frame), "8-bit grey of frame " + frame);
     }
 
-    @ParameterizedTest(name = "frame {0} on grey {1}")
-    @CsvSource({"1, 3", "37, 94", "100, 255", "101, 0", "102, 3", "202, 0"})
-    void aRightFramePasses(int frame, int level) {
-        assertEquals(List.of(), descriptions(oracle.check(frame, new SyntheticFrame(W, H, level))));
+    // The synthetic frame covers a centre on an edge; the oracle lets such a pixel go either way.
+    @ParameterizedTest(name = "{0}x{1}")
+    @CsvSource({"480, 800", "800, 480", "16, 16", "17, 31", "31, 17", "1, 1", "2, 3", "333, 517", "4096, 3",
+        "3, 4096", "1920, 1080"})
+    void aRightFramePassesAtAnySize(int width, int height) {
+        Oracle sized = new Oracle(width, height, RGBA8888, SUBPIXEL_BITS);
+        for (int frame : new int[] {1, 37, 100, 101}) {
+            assertNull(check(sized, frame, new SyntheticFrame(width, height, Oracle.greyLevel(frame))), "frame " + frame);
+        }
     }
 
     @ParameterizedTest(name = "grey off by {0}: passes {1}")
     @CsvSource({"-1, true", "1, true", "-2, false", "2, false"})
     void theBackgroundMayBeOffByOneStep(int offBy, boolean passes) {
-        List<Mismatch> mismatches = oracle.check(37, new SyntheticFrame(W, H, 94 + offBy));
-        assertEquals(passes, mismatches.isEmpty(), String.join("\n", descriptions(mismatches)));
+        WrongPixels wrong = check(oracle, 37, new SyntheticFrame(W, H, 94 + offBy));
+        assertEquals(passes, wrong == null, wrong == null ? "passed" : wrong.describe());
     }
 
-    // 0.012 is 3 steps of 8 bits; one below or above the frame's grey is within its tolerance.
-    @Test
-    void aWrongGreyIsRejectedAtEveryBackgroundProbe() {
-        List<Mismatch> mismatches = oracle.check(37, new SyntheticFrame(W, H, 97));
-        long background = oracle.probes().stream().filter(p -> !p.inTriangle()).count();
-        assertEquals(background, mismatches.size(), String.join("\n", descriptions(mismatches)));
-        assertEquals("frame 37, background, left of the triangle at (2, 599): expected (94, 94, 94, 255) observed"
-                + " (97, 97, 97, 255), tolerance 1", mismatches.get(0).describe());
-    }
-
-    // What a frame that was not drawn shows: the one before it, whose grey is 2 or 3 steps away, or white.
     @Test
     void theFrameBeforeIsRejectedAsEveryFrameOfTwoCycles() {
         for (int frame = 2; frame <= 2 * Oracle.CYCLE + 1; frame++) {
             SyntheticFrame before = new SyntheticFrame(W, H, Oracle.greyLevel(frame - 1));
-            assertFalse(oracle.check(frame, before).isEmpty(), "frame " + (frame - 1) + " passed as frame " + frame);
+            assertNotNull(check(oracle, frame, before), "frame " + (frame - 1) + " passed as frame " + frame);
         }
     }
 
-    @ParameterizedTest(name = "triangle {0}, background {1}")
-    @CsvSource({"0xff00fc00, 0xff5e5e5e, inside", "0xff03ff00, 0xff5e5e5e, inside", "0xff00ff00, 0xff5e5e62, outside",
-        "0xff00ff00, 0xfc5e5e5e, outside"})
-    void aWrongColourInsideOrOutsideIsRejectedThere(long triangle, long background, String where) {
-        List<Mismatch> mismatches = oracle.check(37, new SyntheticFrame(W, H, (int) background, (int) triangle, 0, 0));
-        assertFalse(mismatches.isEmpty(), "passed");
-        for (Mismatch m : mismatches) assertEquals(where.equals("inside"), m.probe().inTriangle(), m.describe());
+    // The grey is one region around the triangle, which the 8-connected count keeps whole.
+    @Test
+    void aWrongGreyIsOneRegionRoundTheTriangle() {
+        WrongPixels wrong = check(oracle, 37, new SyntheticFrame(W, H, 97));
+        assertEquals(1, wrong.regions(), wrong.describe());
+        assertEquals(new Region(0, 0, W, H), wrong.region());
+        assertTrue(wrong.wrong() > W * H * 3 / 4, wrong.describe());
+        assertEquals("frame 37: " + wrong.wrong() + " pixels wrong in x 0..479, y 0..799; expected grey (94,94,94),"
+                + " observed (97,97,97) at (0, 0)", wrong.describe());
     }
 
-    // At these sizes one read of a few rows holds every probe, and a shift of 2
-    // pixels in any of 8 directions is rejected (and leaves the background
-    // probes alone, but in the smallest frames); a frame more than three times
-    // as wide as high is where this ends.
-    @ParameterizedTest(name = "{0}x{1}")
-    @CsvSource({"480, 800", "800, 480", "64, 64", "16, 16", "17, 23", "200, 120", "333, 517", "1280, 400",
-        "720, 1280"})
-    void oneBandOfRowsHoldsTheProbesAndAShiftOf2PixelsIsRejected(int width, int height) {
-        Oracle sized = new Oracle(width, height, RGBA8888);
-        Region band = sized.band();
-        assertTrue(band.height() <= 3, "band " + band);
-        for (Probe p : sized.probes()) assertTrue(band.holds(p.x(), p.y()), p + " outside " + band);
-        assertEquals(List.of(), descriptions(sized.check(37, new SyntheticFrame(width, height, 94))));
-        int[][] directions = {{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 2}, {2, -2}, {-2, 2}, {-2, -2}};
-        for (int[] d : directions) {
-            List<Mismatch> mismatches = sized.check(37, new SyntheticFrame(width, height, 94, d[0], d[1]));
-            assertFalse(mismatches.isEmpty(), "a triangle shifted by (" + d[0] + ", " + d[1] + ") passed");
-            for (Mismatch m : mismatches) {
-                assertFalse(width >= 64 && m.probe().name().startsWith("background"), "the background moved: "
-                        + m.describe());
+    // Patches of a wrong colour, inside the triangle and in the grey: each named by its bounds and count.
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "red 8x8 inside  | 236 | 356 | 8 | 8 | 0xffff0000 | expected green (0,255,0), observed (255,0,0)",
+        "hole 8x8 inside | 236 | 456 | 8 | 8 | 0xff5e5e5e | expected green (0,255,0), observed (94,94,94)",
+        "red 3x3 in grey | 10  | 700 | 3 | 3 | 0xffff0000 | expected grey (94,94,94), observed (255,0,0)",
+        "green 1x1 top   | 479 | 0   | 1 | 1 | 0xff00ff00 | expected grey (94,94,94), observed (0,255,0)",
+        "clear alpha     | 240 | 500 | 2 | 1 | 0x0000ff00 | expected green (0,255,0), observed (0,255,0,0)"})
+    void aWrongPatchIsNamedByItsRegion(String what, int left, int top, int width, int height, long colour,
+            String colours) {
+        Region patch = new Region(left, top, width, height);
+        Pixels frame = paint(new SyntheticFrame(W, H, 94), (x, y) -> patch.holds(x, y) ? (int) colour : 0);
+        WrongPixels wrong = check(oracle, 37, frame);
+        int n = width * height;
+        assertEquals("frame 37: " + n + (n == 1 ? " pixel" : " pixels") + " wrong in x " + left + ".." + patch.right() + ", y " + top
+                + ".." + patch.bottom() + "; " + colours + " at (" + left + ", " + top + ")", wrong.describe());
+    }
+
+    // A vertex 2 px off shows along both its edges, not just at its tip.
+    @ParameterizedTest(name = "{0} by ({1}, {2}) at {3}x{4}")
+    @CsvSource({"apex, 2, 0, 480, 800", "apex, -2, 0, 480, 800", "apex, 0, 2, 480, 800", "apex, 0, -2, 480, 800",
+        "left base corner, 2, 0, 480, 800", "right base corner, 0, -2, 480, 800", "apex, 2, 0, 800, 480",
+        "apex, 0, 2, 800, 480", "apex, 2, 0, 4096, 64", "apex, 2, 0, 64, 4096", "apex, 2, 0, 17, 31"})
+    void aVertexMoved2PixelsShowsAlongItsEdges(String vertex, double dx, double dy, int width, int height) {
+        int moved = vertex.equals("apex") ? 0 : vertex.equals("left base corner") ? 1 : 2;
+        Pixels frame = new MovedVertexFrame(width, height, 94, moved, dx, dy);
+        WrongPixels wrong = check(new Oracle(width, height, RGBA8888, SUBPIXEL_BITS), 37, frame);
+        assertNotNull(wrong, "passed");
+        // More than the tip: the moved edges are wrong over much of the triangle's height / 2 rows.
+        assertTrue(wrong.wrong() >= height / 8 + 4, wrong.describe());
+    }
+
+    // Either colour is right where a centre lies within epsilon of an edge, and only there.
+    @Test
+    void onlyPixelsOnAnEdgeMayGoEitherWay() {
+        ExpectedFrame expected = oracle.expectedFrame();
+        SyntheticFrame right = new SyntheticFrame(W, H, 94);
+        Pixels flippedOnEdges = paint(right, (x, y) -> expected.kind(x, y) != ExpectedFrame.Kind.EDGE ? 0
+                : right.argb(x, y) == Argb.GREEN ? Argb.grey(94) : Argb.GREEN);
+        assertNull(check(oracle, 37, flippedOnEdges));
+        // Beside the edge pixels: a flip there is wrong.
+        int edges = 0;
+        for (int y = 0; y < H; y++) {
+            for (int x = 1; x < W - 1; x++) {
+                if (expected.kind(x, y) == ExpectedFrame.Kind.EDGE) edges++;
             }
         }
+        assertTrue(edges < H / 4, edges + " pixels may go either way: only centres on an edge should");
+        int y = 500;
+        int insideFrom = expected.insideFrom(y);
+        int outside = insideFrom - 1;
+        while (expected.kind(outside, y) != ExpectedFrame.Kind.OUTSIDE) outside--;
+        for (int x : new int[] {insideFrom, outside}) {
+            Pixels flipped = paint(right, (px, py) -> px != x || py != y ? 0
+                    : right.argb(px, py) == Argb.GREEN ? Argb.grey(94) : Argb.GREEN);
+            WrongPixels wrong = check(oracle, 37, flipped);
+            assertNotNull(wrong, "a flip at (" + x + ", " + y + ") passed");
+            assertEquals(1, wrong.wrong(), wrong.describe());
+        }
+    }
+
+    @ParameterizedTest(name = "{0} subpixel bits: {1}")
+    @CsvSource({"8, 0.00390625", "4, 0.0625", "0, 0.0625", "12, 0.000244140625"})
+    void epsilonIsOneStepOfTheSubpixelGrid(int bits, double epsilon) {
+        assertEquals(epsilon, Oracle.epsilon(bits));
     }
 
     // One step of an n-bit channel, in the 8-bit units glReadPixels gives: 255 / (2^n - 1), rounded up.
     @ParameterizedTest(name = "{0} bits allow {1}")
     @CsvSource({"8, 1", "6, 5", "5, 9", "4, 17"})
     void theToleranceIsOneStepOfTheChannelsBitDepth(int bits, int step) {
-        Oracle coarse = new Oracle(W, H, new ConfigSizes(bits, bits, bits, 0, 0, 0));
-        assertTrue(coarse.matches(Argb.grey(100), Argb.grey(100 + step)), "off by " + step + " at " + bits + " bits");
-        assertFalse(coarse.matches(Argb.grey(100), Argb.grey(101 + step)), "off by " + (step + 1) + " at " + bits
+        Oracle coarse = new Oracle(W, H, new ConfigSizes(bits, bits, bits, 0, 0, 0), SUBPIXEL_BITS);
+        assertTrue(coarse.within(Argb.grey(100), Argb.grey(100 + step)), "off by " + step + " at " + bits + " bits");
+        assertFalse(coarse.within(Argb.grey(100), Argb.grey(101 + step)), "off by " + (step + 1) + " at " + bits
                 + " bits");
     }
 
-    @Test
-    void aFrameTooSmallToProbeIsRefused() {
-        IllegalArgumentException e = assertThrows(IllegalArgumentException.class, () -> Probe.forFrame(12, 12));
-        assertTrue(e.getMessage().startsWith("12x12 is too small to probe the triangle"), e.getMessage());
+    // Any 8 frames in a row read every row once; the first reads the apex, the second the base.
+    @ParameterizedTest(name = "{0} at height {1}")
+    @CsvSource({"bands, 800", "bands, 480", "bands, 16", "bands, 17", "bands, 31", "bands, 7", "bands, 1",
+        "bands, 4096", "bands, 1081", "whole, 800", "whole, 3"})
+    void theReadsOfAny8FramesCoverEveryRowOnce(String word, int height) {
+        ReadPlan plan = ReadPlan.of(word);
+        for (int start = 0; start < ReadPlan.FRAMES; start++) {
+            int[] reads = new int[height];
+            for (int i = start; i < start + ReadPlan.FRAMES; i++) {
+                for (Region r : FrameReads.regions(plan, 5, height, i)) {
+                    assertEquals(new Region(0, r.top(), 5, r.height()), r, "full rows");
+                    for (int y = r.top(); y <= r.bottom(); y++) reads[y]++;
+                }
+            }
+            for (int y = 0; y < height; y++) assertEquals(1, reads[y], "row " + y + " from frame " + start);
+        }
+        if (plan == ReadPlan.BANDS && height >= 16) {
+            assertTrue(holdsRow(FrameReads.regions(plan, 5, height, 0), height / 4), "the first band holds the apex");
+            assertTrue(holdsRow(FrameReads.regions(plan, 5, height, 1), height * 3 / 4), "the second holds the base");
+            for (int i = 0; i < ReadPlan.FRAMES; i++) {
+                int rows = FrameReads.regions(plan, 5, height, i).stream().mapToInt(Region::height).sum();
+                assertTrue(Math.abs(rows - height / 8.0) <= 1, "frame " + i + " reads " + rows + " rows");
+            }
+        }
+    }
+
+    private static boolean holdsRow(List<Region> regions, int row) {
+        return regions.stream().anyMatch(r -> r.holds(0, row));
     }
 
     @Test
     void aRejectedFrameLeavesObservedExpectedAndDifferencePngs(@TempDir Path dir) throws IOException {
-        SyntheticFrame shifted = new SyntheticFrame(W, H, 94, 3, 0);
-        List<Path> files = FailureImages.write(oracle, 37, shifted, dir, "frame-0037");
+        Region patch = new Region(236, 356, 8, 8);
+        Pixels observedFrame = paint(new SyntheticFrame(W, H, 94), (x, y) -> patch.holds(x, y) ? 0xffff0000 : 0);
+        WrongPixels wrong = check(oracle, 37, observedFrame);
+        List<Path> files = FailureImages.write(oracle, 37, observedFrame, wrong, dir, "frame-0037");
         assertEquals(List.of("frame-0037-observed.png", "frame-0037-expected.png", "frame-0037-difference.png"),
                 files.stream().map(f -> f.getFileName().toString()).collect(Collectors.toList()));
 
         BufferedImage observed = ImageIO.read(files.get(0).toFile());
-        // Top row first: just below the apex is green, just above it grey.
-        assertEquals(Argb.GREEN, observed.getRGB(243, 203), "observed just below the shifted apex");
-        assertEquals(Argb.grey(94), observed.getRGB(243, 196), "observed just above the shifted apex");
+        assertEquals(0xffff0000, observed.getRGB(236, 356), "observed at the patch");
+        assertEquals(Argb.grey(94), observed.getRGB(239, 196), "observed just above the apex");
         BufferedImage expected = ImageIO.read(files.get(1).toFile());
         assertEquals(Argb.GREEN, expected.getRGB(240, 466), "expected at the centroid");
         assertEquals(Argb.grey(94), expected.getRGB(2, 2), "expected at the top left");
         BufferedImage difference = ImageIO.read(files.get(2).toFile());
         assertEquals(Argb.BLACK, difference.getRGB(240, 466), "difference at the centroid");
-        assertEquals(Argb.WHITE, difference.getRGB(360, 598), "difference right of the base's right corner");
+        assertEquals(Argb.WHITE, difference.getRGB(240, 360), "difference in the patch");
+        assertEquals(Argb.RED, difference.getRGB(235, 355), "the region's frame at its top left");
+        assertEquals(Argb.RED, difference.getRGB(244, 364), "the region's frame at its bottom right");
+        assertEquals(Argb.BLACK, difference.getRGB(246, 366), "difference beyond the frame");
     }
 
-    private static List<String> descriptions(List<Mismatch> mismatches) {
-        return mismatches.stream().map(Mismatch::describe).collect(Collectors.toList());
+    // The frame with the pixels the function gives a colour to (not 0) painted over.
+    private static Pixels paint(Pixels frame, IntBinaryOperator over) {
+        return Pixels.of(frame.width(), frame.height(), (x, y) -> {
+            int colour = over.applyAsInt(x, y);
+            return colour != 0 ? colour : frame.argb(x, y);
+        });
     }
 }

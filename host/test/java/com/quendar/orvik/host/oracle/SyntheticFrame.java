@@ -29,6 +29,24 @@ final class SyntheticFrame extends Pixels {
         this(width, height, greyLevel, 0, 0);
     }
 
+    /** The region of pixels as a read of it would hold them, in RGBA order. */
+    static FrameImage read(Pixels frame, Region region) {
+        FrameImage image = new FrameImage(frame.width(), frame.height(), region);
+        int i = 0;
+        for (int y = region.bottom(); y >= region.top(); y--) {
+            for (int x = region.left(); x <= region.right(); x++) {
+                int argb = frame.argb(x, y);
+                image.pixels().put(i++, argb & 0xff00ff00 | (argb & 0xff) << 16 | argb >>> 16 & 0xff);
+            }
+        }
+        return image;
+    }
+
+    /** The whole frame as a read of it would hold it. */
+    static FrameImage read(Pixels frame) {
+        return read(frame, new Region(0, 0, frame.width(), frame.height()));
+    }
+
     @Override
     public int argb(int x, int y) {
         int width = width();

@@ -9,9 +9,9 @@ import com.google.gson.JsonObject;
 import com.google.gson.JsonParser;
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.natives.GlStrings;
-import com.quendar.orvik.host.oracle.Mismatch;
+import com.quendar.orvik.host.oracle.Region;
 import com.quendar.orvik.host.oracle.Oracle;
-import com.quendar.orvik.host.oracle.Probe;
+import com.quendar.orvik.host.oracle.WrongPixels;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.run.LogRouter;
 import com.quendar.orvik.host.run.Printer;
@@ -88,7 +88,7 @@ class ReportTest {
         report.setup(null, "pbuffer 64x64", 64, 64, 2000, false, null, List.of("orvik"), "Mesa", "1.5",
                 new ConfigSizes(8, 8, 8, 8, 16, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
         for (int n = 1; n <= 2000; n++) {
-            report.frame(n, n, 1_000_000L + n, false, null, List.of());
+            report.frame(n, n, 1_000_000L + n, false, null, 0, null);
             report.writeHeld();
         }
         assertEquals(2001, inflatedLines(file, false), "lines before the close");
@@ -114,11 +114,11 @@ class ReportTest {
             report.noteHeldFrames(note);
             report.setup(null, "pbuffer 64x64", 64, 64, 20, false, null, List.of("orvik"), "Mesa", "1.5",
                     new ConfigSizes(8, 8, 8, 8, 16, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
-            for (int n = 1; n <= 10; n++) report.frame(n, n, 1_000_000L, false, null, List.of());
+            for (int n = 1; n <= 10; n++) report.frame(n, n, 1_000_000L, false, null, 0, null);
             if (!name.endsWith(".gz")) Files.writeString(file, "{\"event\":\"fra", StandardOpenOption.APPEND);
             RunNote.HeldFrame held = RunNote.read(notes).held();
             Files.delete(notes);
-            assertEquals(new RunNote.HeldFrame(10, 10, 1_000_000L, false), held, name);
+            assertEquals(new RunNote.HeldFrame(10, 10, 1_000_000L, false, 0), held, name);
             Report.appendSummary(file, held, Verdict.CRASH, "CRASH at frame 11: the process ended by SIGABRT");
             RunReport run = RunReport.read(file);
             assertEquals(10, run.frameCount(), name);
@@ -134,16 +134,17 @@ class ReportTest {
     // figures given, and the report reads back the same.
     @Test
     void everyKindOfFrameLineIsJsonAsGsonWritesItAndReadsBack() throws IOException {
-        Probe probe = new Probe("centre", 32, 32, true);
+        WrongPixels wrong = new WrongPixels(8, 70, 2, new Region(20, 30, 8, 8), 64, 20, 30, "green (0,255,0)",
+                0xffff0000);
         long[] nanos = {1, 999_999, 1_000_000, 123_456_789, 60_000_000_000L};
         Path file = dir.resolve("report.jsonl");
         try (Report report = Report.open(file)) {
             report.setup(null, "pbuffer 64x64", 64, 64, 8, true, null, List.of("orvik"), "Mesa", "1.5",
                     new ConfigSizes(8, 8, 8, 8, 16, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
-            for (int n = 1; n <= nanos.length; n++) report.frame(n, n, nanos[n - 1], true, null, List.of());
-            report.frame(6, 6, 2_500_000, false, null, List.of());
-            report.frame(7, 7, 2_500_000, true, "drawn for 64x64 on a surface of 32x32", List.of());
-            report.frame(8, 108, 2_500_000, true, null, List.of(new Mismatch(8, probe, 0xff00ff00, 0xff000000, "1")));
+            for (int n = 1; n <= nanos.length; n++) report.frame(n, n, nanos[n - 1], true, null, 512, null);
+            report.frame(6, 6, 2_500_000, false, null, 0, null);
+            report.frame(7, 7, 2_500_000, true, "drawn for 64x64 on a surface of 32x32", 0, null);
+            report.frame(8, 108, 2_500_000, true, null, 4096, wrong);
         }
         List<String> all = Files.readAllLines(file, StandardCharsets.UTF_8);
         List<String> lines = all.subList(1, all.size());
@@ -156,12 +157,15 @@ class ReportTest {
             assertEquals("pass", frame.get("verdict").getAsString());
         }
         // The grey as the float it is (0.03), not widened to a double (0.029999999329447746).
-        assertEquals("{\"event\":\"frame\",\"frame\":3,\"ms\":1.0,\"verdict\":\"pass\",\"grey\":0.03,\"mismatches\":[]}",
+        assertEquals("{\"event\":\"frame\",\"frame\":3,\"ms\":1.0,\"verdict\":\"pass\",\"grey\":0.03,\"checked\":512}",
                 lines.get(2));
         assertEquals("{\"event\":\"frame\",\"frame\":6,\"ms\":2.5,\"verdict\":\"unchecked\"}", lines.get(5));
         assertEquals(Oracle.grey(108), JsonParser.parseString(lines.get(7)).getAsJsonObject().get("grey").getAsFloat());
         RunReport run = RunReport.read(file);
         assertEquals(8, run.frameCount());
+        RunReport.Failure failure = run.rejectedFrames().get(0).failure();
+        assertEquals(new RunReport.Failure(wrong.describe(), 70, 20, 30, 27, 37, 64, 20, 30, "green (0,255,0)",
+                "(255,0,0)"), failure);
         double totalMs = 3 * 2.5;
         for (long n : nanos) totalMs += n / 1e6;
         assertEquals(8 / totalMs * 1000, run.framesPerSecond(), 1e-9);

@@ -76,9 +76,9 @@ class LongReportTest {
                             + ",\"shaders\":2,\"rss_kb\":70000,\"ms\":0.5}\n");
                 }
                 w.write("{\"event\":\"frame\",\"frame\":" + n + ",\"ms\":" + nanos / 1e6 + ",\"verdict\":\""
-                        + (rejected ? "fail\",\"grey\":0.5,\"mismatches\":[{\"probe\":\"centre\",\"x\":32,\"y\":32,"
-                                + "\"expected\":\"(0, 255, 0, 255)\",\"observed\":\"(255, 0, 0, 255)\"}]}\n"
-                                : "pass\",\"grey\":0.5,\"mismatches\":[]}\n"));
+                        + (rejected ? "fail\",\"grey\":0.5,\"checked\":512,\"wrong\":{\"pixels\":64,\"regions\":1,\"region\":{\"left\":20,\"top\":30,"
+                                + "\"right\":27,\"bottom\":37},\"region_pixels\":64,\"x\":20,\"y\":30,\"expected\":\"green (0,255,0)\",\"observed\":\"(255,0,0)\",\"text\":\"64 pixels wrong in x 20..27, y 30..37\"}}\n"
+                                : "pass\",\"grey\":0.5,\"checked\":512}\n"));
             }
         }
         Path page = dir.resolve("soak.html");

@@ -30,7 +30,7 @@ class RunReportTest {
             + "\"config\":{\"red\":8,\"green\":8,\"blue\":8,\"alpha\":8,\"depth\":16,\"stencil\":0},"
             + "\"gl\":{\"version\":\"OpenGL ES 3.2\",\"vendor\":\"Mesa\",\"renderer\":%s,\"extensions\":\"GL_A GL_B\"}}";
     private static final String FRAME = "{\"event\":\"frame\",\"frame\":%d,\"ms\":%s,\"verdict\":\"pass\",\"grey\":0.01,"
-            + "\"mismatches\":[]}";
+            + "\"checked\":512}";
 
     @TempDir
     Path dir;
@@ -154,8 +154,10 @@ class RunReportTest {
             String ms = n == 7 ? "null" : Double.toString(0.5 + (n * 7919 % 1000) / 250.0);
             String verdict = n % 3 == 0 ? "unchecked" : n % 500 == 0 ? "fail" : "pass";
             String tail = verdict.equals("unchecked") ? "}" : verdict.equals("fail")
-                    ? ",\"grey\":0.5,\"mismatches\":[{\"probe\":\"centre\",\"x\":32,\"y\":32,\"expected\":\"(0, 255, 0, 255)\","
-                            + "\"observed\":\"(255, 0, 0, 255)\"}]}" : ",\"grey\":0.5,\"mismatches\":[]}";
+                    ? ",\"grey\":0.5,\"checked\":512,\"wrong\":{\"pixels\":64,\"regions\":1,\"region\":{\"left\":20,"
+                            + "\"top\":30,\"right\":27,\"bottom\":37},\"region_pixels\":64,\"x\":20,\"y\":30,"
+                            + "\"expected\":\"green (0,255,0)\",\"observed\":\"(255,0,0)\","
+                            + "\"text\":\"64 pixels wrong in x 20..27, y 30..37\"}}" : ",\"grey\":0.5,\"checked\":512}";
             written.append("{\"event\":\"frame\",\"frame\":").append(n).append(",\"ms\":").append(ms)
                     .append(",\"verdict\":\"").append(verdict).append('"').append(tail).append('\n');
             reordered.append("{\"frame\":").append(n).append(",\"verdict\":\"").append(verdict)
@@ -166,7 +168,7 @@ class RunReportTest {
         assertEquals(3000, fast.frameCount());
         assertEquals(2000, fast.checkedCount());
         assertEquals(List.of(500, 1000, 2000, 2500), fast.rejectedFrames().stream().map(RunReport.Frame::frame).toList());
-        assertEquals(1, fast.rejectedFrames().get(0).failures().size());
+        assertEquals("64 pixels wrong in x 20..27, y 30..37", fast.rejectedFrames().get(0).failure().text());
         assertEquals(Plots.frameTimes(general) + Plots.histogram(general), Plots.frameTimes(fast) + Plots.histogram(fast));
         for (int p : new int[] {50, 95, 99}) assertEquals(general.percentile(p), fast.percentile(p));
         assertEquals(general.totalMs(), fast.totalMs());

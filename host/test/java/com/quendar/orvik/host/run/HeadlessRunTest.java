@@ -5,6 +5,7 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Oracle;
@@ -25,6 +26,8 @@ import java.util.HashMap;
 import java.util.HexFormat;
 import java.util.List;
 import java.util.Map;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
 import java.util.concurrent.TimeUnit;
 import javax.imageio.ImageIO;
 import org.junit.jupiter.api.BeforeAll;
@@ -98,7 +101,7 @@ class HeadlessRunTest {
         assertTrue(out.contains("orvik: 202 frames in "), out);
         assertTrue(out.contains("orvik: GL errors logged: 0\n"), out);
         assertTrue(out.contains("orvik: PNGs in " + dir + ": frame-0001.png frame-0100.png frame-0101.png\n"), out);
-        assertTrue(out.contains("orvik: verdict: PASS, 202 frames matched the oracle"), out);
+        assertTrue(out.contains("orvik: verdict: PASS, 202 frames checked, every pixel within each 8 frames\n"), out);
     }
 
     // The log and the set-up on stderr, the results alone on stdout: "orvik > result.txt" keeps the verdict.
@@ -126,7 +129,7 @@ class HeadlessRunTest {
         String summary = lines.get(lines.size() - 1);
         assertTrue(summary.startsWith("{\"event\":\"summary\",\"frames\":202,") && summary.contains("\"p99_ms\":")
                 && summary.contains("\"gl_errors\":0,\"verdict\":\"pass\""), summary);
-        assertTrue(summary.contains("\"reads\":\"band\""), summary);
+        assertTrue(summary.contains("\"reads\":\"" + ReadPlan.forRenderer(RENDERER).word() + "\""), summary);
     }
 
     // (x, y) from the top left; a frame stored bottom row first would put the apex at the bottom.
@@ -146,7 +149,7 @@ class HeadlessRunTest {
 
     private static void assertPixel(BufferedImage image, int x, int y, int want, String where) {
         int seen = image.getRGB(x, y);
-        assertTrue(new Oracle(image.getWidth(), image.getHeight(), new ConfigSizes(8, 8, 8, 8, 0, 0)).matches(want, seen),
+        assertTrue(new Oracle(image.getWidth(), image.getHeight(), new ConfigSizes(8, 8, 8, 8, 0, 0), 8).within(want, seen),
                 where + ": expected " + Argb.format(want) + " observed " + Argb.format(seen) + " at (" + x + ", " + y + ")");
     }
 
@@ -158,7 +161,7 @@ class HeadlessRunTest {
         Run run = orvik("--lifecycle", "standard", "--verify", "--quiet", "--size", "200x120", "--png", "91",
                 "--out", dir.resolve("lifecycle").toString(), "--report", report.toString());
         assertEquals(ExitCode.OK, run.exit(), run.all());
-        assertTrue(run.stdout().contains("orvik: verdict: PASS, 192 frames matched the oracle"), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 192 frames checked, every pixel within each 8 frames\n"), run.all());
         assertTrue(run.stdout().contains("orvik: lifecycle: 10 events (rotate 2, resize 2, surface 2, pause 2,"
                 + " resume 2); after each, at most 1 program(s) and 2 shader(s) alive;"), run.all());
 
@@ -194,41 +197,97 @@ class HeadlessRunTest {
         assertPixel(resumed, 2, 2, Argb.grey(Math.round(Oracle.grey(81) * 255.0f)), "frame 91, the first after the resume");
     }
 
+    // Odd sizes and extreme shapes: the expected frame holds at each, pixel for pixel.
     @ParameterizedTest(name = "{0}")
-    @ValueSource(strings = {"33x47", "1280x720", "2000x64"})
-    void otherSizesVerifyQuietly(String size) throws Exception {
-        Run run = orvik("--verify", "--size", size, "--frames", "3", "--quiet");
+    @ValueSource(strings = {"16x16", "17x31", "800x480", "1920x1080", "4096x7"})
+    void theLibrarysFramesPassAtEverySize(String size) throws Exception {
+        Run run = orvik("--verify", "--size", size, "--quiet");
         assertEquals(ExitCode.OK, run.exit(), run.all());
         assertFalse(run.stderr().contains("I/MOXTIL"), "--quiet printed log lines:\n" + run.all());
-        assertTrue(run.stdout().contains("orvik: verdict: PASS, 3 frames matched"), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 202 frames checked, every pixel within each 8 frames\n"),
+                run.all());
     }
 
-    // Mutants of the library's shaders, which Mesa reads in by the SHA-1 of the
-    // source they replace: at 240x400 a pixel is 2/240 of clip space across and
-    // 2/400 up. Each is rejected on the first frame it draws, however this
-    // stack reads the probes.
-    @ParameterizedTest(name = "{0}")
-    @CsvSource(delimiter = '|', value = {
-        "the triangle 2 px to the right | VS | vPosition + vec4(4.0 / 240.0, 0.0, 0.0, 0.0)",
-        "the triangle 2 px to the left | VS | vPosition - vec4(4.0 / 240.0, 0.0, 0.0, 0.0)",
-        "the triangle 2 px up | VS | vPosition + vec4(0.0, 4.0 / 400.0, 0.0, 0.0)",
-        "the triangle 2 px down | VS | vPosition - vec4(0.0, 4.0 / 400.0, 0.0, 0.0)",
-        "a green 5 steps darker | FS | vec4(0.0, 0.98, 0.0, 1.0)",
-        "no triangle | FS | vec4(0.0, 1.0, 0.0, 1.0); discard"})
-    void everyMutantIsRejectedOnItsFirstFrame(String what, String stage, String replaced, @TempDir Path shaders)
-            throws Exception {
-        String vertex = "attribute vec4 vPosition;\nvoid main() {\n  gl_Position = vPosition;\n}\n";
-        String fragment = "precision mediump float;\nvoid main() {\n  gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0);\n}\n";
-        String source = stage.equals("VS") ? vertex : fragment;
-        String mutant = stage.equals("VS") ? vertex.replace("= vPosition;", "= " + replaced + ";")
-                : fragment.replace("= vec4(0.0, 1.0, 0.0, 1.0);", "= " + replaced + ";");
-        byte[] sha = MessageDigest.getInstance("SHA-1").digest(source.getBytes(StandardCharsets.UTF_8));
-        Files.writeString(shaders.resolve(stage + "_" + HexFormat.of().formatHex(sha) + ".glsl"), mutant);
+    // The largest the GL gives, as it says when asked for more: two cycles of reads, each pixel checked twice.
+    @Test
+    void theLargestSizeTheGlGivesPasses() throws Exception {
+        String size = "65536x65536";
+        Pattern limit = Pattern.compile("at most ([0-9]+x[0-9]+)");
+        for (int asked = 0; asked < 3; asked++) {
+            Run refused = orvik("--size", size, "--frames", "1", "--quiet");
+            Matcher m = limit.matcher(refused.stderr());
+            if (refused.exit() != ExitCode.USAGE || !m.find()) break;
+            String[] most = m.group(1).split("x");
+            String[] was = size.split("x");
+            size = Math.min(Integer.parseInt(most[0]), Integer.parseInt(was[0])) + "x"
+                    + Math.min(Integer.parseInt(most[1]), Integer.parseInt(was[1]));
+        }
+        Run run = orvik("--verify", "--size", size, "--frames", "16", "--quiet", "--full-check", "8");
+        assertEquals(ExitCode.OK, run.exit(), size + "\n" + run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 16 frames checked, every pixel within each 8 frames\n"),
+                size + "\n" + run.all());
+    }
 
-        Run run = orvik(Map.of("MESA_SHADER_READ_PATH", shaders.toString()), "--verify", "--size", "240x400",
-                "--frames", "40", "--quiet", "--out", shaders.resolve("out").toString());
-        assertEquals(ExitCode.FAILED, run.exit(), what + "\n" + run.all());
-        assertTrue(run.stdout().contains("orvik: verdict: FAIL at frame 1: "), what + "\n" + run.all());
+    // Mutants of the library's shaders, which Mesa reads in by the SHA-1 of
+    // the source they replace, and a clear the preloaded fault library
+    // brightens by 3 steps. Each is rejected within 8 frames, however this
+    // stack reads the frames, naming a region that holds the fault: LEFT,
+    // TOP, RIGHT, BOTTOM as fractions of the frame from its top left. In a
+    // shader, x and y are GL's: clip space, gl_FragCoord from the bottom left.
+    @ParameterizedTest(name = "{0} at {1}")
+    @CsvSource(delimiter = '|', value = {
+        "the apex a fifth of the width to the right | 480x800 | VS | if (vPosition.y > 0.4) gl_Position.x += 0.4"
+            + " | 0.5 | 0.25 | 0.7 | 0.75",
+        "the apex 2 px to the left | 800x480 | VS | if (vPosition.y > 0.4) gl_Position.x -= 4.0 / W | 0.25 | 0.25"
+            + " | 0.5 | 0.75",
+        "the apex 2 px up | 480x800 | VS | if (vPosition.y > 0.4) gl_Position.y += 4.0 / H | 0.25 | 0.24 | 0.75 | 0.75",
+        "the apex 2 px down | 800x480 | VS | if (vPosition.y > 0.4) gl_Position.y -= 4.0 / H | 0.25 | 0.25 | 0.75"
+            + " | 0.75",
+        "the left base corner 2 px out | 480x800 | VS | if (vPosition.x < -0.4) gl_Position.x -= 4.0 / W | 0.24 | 0.25"
+            + " | 0.5 | 0.76",
+        "the triangle 2 px down | 17x31 | VS | gl_Position.y -= 4.0 / H | 0.2 | 0.2 | 0.8 | 0.85",
+        "the top cut off above 70% of its height | 480x800 | FS | if (gl_FragCoord.y > H * 0.6) discard | 0.4 | 0.25"
+            + " | 0.6 | 0.4",
+        "an 8x8 hole in the middle | 800x480 | FS | if (abs(gl_FragCoord.x - W / 2.0) < 4.0 && abs(gl_FragCoord.y"
+            + " - H / 2.0) < 4.0) discard | 0.49 | 0.49 | 0.51 | 0.51",
+        "an 8x8 red patch inside | 480x800 | FS | if (abs(gl_FragCoord.x - W / 2.0) < 4.0 && abs(gl_FragCoord.y"
+            + " - H * 0.4) < 4.0) gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0) | 0.49 | 0.59 | 0.51 | 0.61",
+        "a 3x3 red patch by the right base corner | 800x480 | FS | if (gl_FragCoord.x > W * 0.74 - 3.0 &&"
+            + " gl_FragCoord.x < W * 0.74 && gl_FragCoord.y < H * 0.25 + 3.0) gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0)"
+            + " | 0.7 | 0.73 | 0.75 | 0.75",
+        "a green 5 steps darker | 480x800 | FS | gl_FragColor = vec4(0.0, 0.98, 0.0, 1.0) | 0.25 | 0.25 | 0.75 | 0.75",
+        "a clear 3 steps too bright | 480x800 | GL | clear:1 | 0 | 0 | 1 | 1"})
+    void everyMutantIsRejectedWithin8FramesNamingItsRegion(String what, String size, String stage, String change,
+            double left, double top, double right, double bottom, @TempDir Path shaders) throws Exception {
+        String[] wh = size.split("x");
+        Map<String, String> env = new HashMap<>();
+        if (stage.equals("GL")) {
+            env.put("LD_PRELOAD", System.getenv("ORVIK_GL_FAULT_LIBRARY"));
+            env.put("ORVIK_GL_FAULT", change);
+        } else {
+            String vertex = "attribute vec4 vPosition;\nvoid main() {\n  gl_Position = vPosition;\n}\n";
+            String fragment = "precision mediump float;\nvoid main() {\n  gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0);\n}\n";
+            String source = stage.equals("VS") ? vertex : fragment;
+            String sizes = "#define W " + wh[0] + ".0\n#define H " + wh[1] + ".0\n";
+            String mutant = sizes + source.replace("\n}\n", "\n  " + change + ";\n}\n");
+            byte[] sha = MessageDigest.getInstance("SHA-1").digest(source.getBytes(StandardCharsets.UTF_8));
+            Files.writeString(shaders.resolve(stage + "_" + HexFormat.of().formatHex(sha) + ".glsl"), mutant);
+            env.put("MESA_SHADER_READ_PATH", shaders.toString());
+        }
+        Run run = orvik(env, "--verify", "--size", size, "--frames", "40", "--quiet", "--out",
+                shaders.resolve("out").toString());
+        String context = what + " at " + size + "\n" + run.all();
+        assertEquals(ExitCode.FAILED, run.exit(), context);
+        Matcher m = Pattern.compile("orvik: verdict: FAIL at frame ([0-9]+): [0-9]+ pixels? wrong in x ([0-9]+)\\.\\."
+                + "([0-9]+), y ([0-9]+)\\.\\.([0-9]+); expected ").matcher(run.stdout());
+        assertTrue(m.find(), context);
+        assertTrue(Integer.parseInt(m.group(1)) <= 8, "rejected after 8 frames: " + context);
+        int w = Integer.parseInt(wh[0]);
+        int h = Integer.parseInt(wh[1]);
+        // The named region and the fault's overlap.
+        assertTrue(Integer.parseInt(m.group(2)) <= Math.ceil(right * w) && Integer.parseInt(m.group(3)) >= left * w - 1
+                && Integer.parseInt(m.group(4)) <= Math.ceil(bottom * h) && Integer.parseInt(m.group(5)) >= top * h - 1,
+                "the region named is not the fault's: " + context);
     }
 
     @Test

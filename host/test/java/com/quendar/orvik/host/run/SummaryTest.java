@@ -12,10 +12,11 @@ import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.lifecycle.ProgramKeeper.GlObjects;
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.oracle.Argb;
-import com.quendar.orvik.host.oracle.Mismatch;
+import com.quendar.orvik.host.oracle.Region;
+import com.quendar.orvik.host.oracle.WrongPixels;
 import com.quendar.orvik.host.oracle.Oracle;
-import com.quendar.orvik.host.oracle.ProbeReads;
-import com.quendar.orvik.host.oracle.ReadPlan;
+import com.quendar.orvik.host.oracle.FrameReads;
+import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.output.Report;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
@@ -32,39 +33,39 @@ import org.junit.jupiter.params.provider.CsvSource;
 class SummaryTest {
     private static RunOptions options(Path dir, boolean verify) {
         RunOptions.Asked asked = new RunOptions.Asked(SIZE, 3, RunOptions.Surface.HEADLESS, false, null, dir, null, null,
-                verify, null, dir.resolve("r.jsonl"), null, null, null, true, null);
+                verify, null, null, null, dir.resolve("r.jsonl"), null, null, null, true, null);
         return new RunOptions(asked, 3, null, asked.report(), null, List.of());
     }
 
     private static final Size SIZE = new Size(480, 800);
 
-    @ParameterizedTest(name = "verify {0}, {1} GL errors, {2} error records, {3} probes wrong, stopped by {4}")
+    @ParameterizedTest(name = "verify {0}, {1} GL errors, {2} error records, {3} pixels wrong, stopped by {4}")
     @CsvSource(delimiter = '|', value = {
         "false | 0 | 0 | 0 |         | 0   | not verified (--no-verify) | unchecked",
         "false | 2 | 0 | 0 |         | 1   | FAIL: the log received 2 GL errors | fail",
         "false | 0 | 1 | 0 |         | 1   | FAIL: the log received 1 error records | fail",
-        "true  | 0 | 0 | 0 |         | 0   | PASS, 3 frames matched the oracle at 10 points each | pass",
+        "true  | 0 | 0 | 0 |         | 0   | PASS, 3 frames checked, not every pixel within each 8 frames | pass",
         "true  | 1 | 0 | 0 |         | 1   | FAIL: the log received 1 GL errors | fail",
         "true  | 1 | 2 | 0 |         | 1   | FAIL: the log received 1 GL errors and 2 error records | fail",
-        "true  | 0 | 0 | 1 |         | 1   | FAIL at frame 3: 1 of 10 probes wrong | fail",
-        "true  | 0 | 0 | 0 | SIGTERM | 143 | interrupted by SIGTERM after 3 frames; 3 frames matched the oracle at 10"
-            + " points each | interrupted",
+        "true  | 0 | 0 | 1 |         | 1   | FAIL at frame 3: 1 pixel wrong in x 2..2, y 599..599; expected grey (8,8,8),"
+            + " observed (0,255,0) at (2, 599) | fail",
+        "true  | 0 | 0 | 0 | SIGTERM | 143 | interrupted by SIGTERM after 3 frames; 3 frames checked, not every pixel"
+            + " within each 8 frames | interrupted",
         "false | 0 | 0 | 0 | SIGINT  | 130 | interrupted by SIGINT after 3 frames | interrupted",
         "false | 0 | 1 | 0 | SIGINT  | 1   | FAIL: the log received 1 error records | fail"})
     void theLogsErrorsFailTheRunWithOrWithoutVerifyAndAFailureStandsWhenTheRunIsStopped(boolean verify,
             int glErrors, int errorRecords, int wrong, String signal, int exit, String verdict, String reported,
             @TempDir Path dir) throws IOException {
         RunOptions options = options(dir, verify);
-        Oracle oracle = verify ? new Oracle(SIZE.width(), SIZE.height(), new ConfigSizes(8, 8, 8, 8, 16, 0)) : null;
-        List<Mismatch> mismatches = wrong == 0 ? List.of()
-                : List.of(new Mismatch(3, oracle.probes().get(0), Argb.grey(8), Argb.GREEN, "1"));
+        WrongPixels wrongPixels = wrong == 0 ? null
+                : new WrongPixels(3, 1, 1, new Region(2, 599, 1, 1), 1, 2, 599, "grey (8,8,8)", Argb.GREEN);
         FrameLoop.Stop stop = signal == null ? null
                 : new FrameLoop.Stop("interrupted by " + signal, ExitCode.forSignal(signal));
-        FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), mismatches,
-                List.of(), stop, verify ? new ProbeReads() : null);
+        FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), wrongPixels,
+                List.of(), stop, verify ? new FrameReads(ReadPlan.BANDS) : null);
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
-        Summary end = new Summary(options, oracle, glErrors, errorRecords, result, null);
+        Summary end = new Summary(options, glErrors, errorRecords, result, null);
         end.print(new Printer(print, print, false));
         try (Report report = Report.open(options.report())) {
             end.report(report);
@@ -76,28 +77,28 @@ class SummaryTest {
         String summary = Files.readString(options.report());
         assertTrue(summary.contains("\"error_records\":" + errorRecords + ",\"gl_errors\":" + glErrors + ",\"verdict\":\""
                 + reported + "\""), summary);
-        assertEquals(verify, printed.contains("orvik: --verify read " + ReadPlan.BAND.description() + "\n"), printed);
-        assertEquals(verify, summary.contains("\"reads\":\"band\""), summary);
+        assertEquals(verify, printed.contains("orvik: --verify checked every pixel it read, 0 of 0 a frame on average: "
+                + ReadPlan.BANDS.description() + " (--reads bands); not every pixel within each 8 frames\n"), printed);
+        assertEquals(verify, summary.contains("\"reads\":\"bands\""), summary);
     }
 
     // The host deletes the program before each init in a context that stays: a second one alive is its fault.
     @ParameterizedTest(name = "{0} programs after the surface event")
     @CsvSource(delimiter = '|', value = {
-        "1 | 0 | PASS, 3 frames matched the oracle at 10 points each",
+        "1 | 0 | PASS, 3 frames checked, not every pixel within each 8 frames",
         "2 | 1 | FAIL: more than one program alive after --lifecycle event 2 (5:surface), 2 at most"})
     void moreThanOneProgramAfterALifecycleEventFailsTheRun(int programs, int exit, String verdict, @TempDir Path dir)
             throws IOException {
         RunOptions options = options(dir, true);
-        Oracle oracle = new Oracle(SIZE.width(), SIZE.height(), new ConfigSizes(8, 8, 8, 8, 16, 0));
         LifecycleTally tally = new LifecycleTally();
         tally.add(new LifecycleEvent(1, 2, LifecycleEvent.Kind.ROTATE, null), new GlObjects(1, 2), 1000, 1_000_000L);
         tally.add(new LifecycleEvent(2, 5, LifecycleEvent.Kind.SURFACE, null), new GlObjects(programs, 2 * programs),
                 1000, 1_000_000L);
-        FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), List.of(),
-                List.of(), null, new ProbeReads());
+        FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), null,
+                List.of(), null, new FrameReads(ReadPlan.BANDS));
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
-        Summary end = new Summary(options, oracle, 0, 0, result, tally);
+        Summary end = new Summary(options, 0, 0, result, tally);
         end.print(new Printer(print, print, false));
         int code = end.verdict().exitCode();
         String printed = out.toString(StandardCharsets.UTF_8);

@@ -68,7 +68,7 @@ class WaylandRunTest {
             return;
         }
         assertEquals(ExitCode.OK, run.exit(), run.all());
-        assertTrue(run.stdout().contains("orvik: verdict: PASS, 40 frames matched the oracle"), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 40 frames checked, every pixel within each 8 frames"), run.all());
         JsonObject setup = HostProcess.reportEvents(report).get(0);
         assertTrue(setup.toString().contains("xdg-shell toplevel 320x240 on " + System.getenv("WAYLAND_DISPLAY")),
                 setup.toString());
@@ -96,7 +96,7 @@ class WaylandRunTest {
         try (Weston weston = new Weston(dir, "orvik-asleep", "--idle-time=1")) {
             HostProcess.Run run = weston.host(dir.resolve("fps.jsonl"), "--fps", "30", "--frames", "120").finish();
             assertEquals(ExitCode.OK, run.exit(), run.all());
-            assertTrue(run.stdout().contains("orvik: verdict: PASS, 120 frames matched the oracle"), run.all());
+            assertTrue(run.stdout().contains("orvik: verdict: PASS, 120 frames checked, every pixel within each 8 frames"), run.all());
         }
     }
 

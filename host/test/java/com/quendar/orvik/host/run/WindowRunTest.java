@@ -231,8 +231,8 @@ class WindowRunTest {
         Run run = watched.finish();
         assertEquals(ExitCode.OK, run.exit(), run.all());
         assertTrue(run.stdout().contains("orvik: GL errors logged: 0\n"), run.all());
-        assertTrue(Pattern.compile("orvik: verdict: PASS, [0-9]+ frames matched the oracle at 10 points each; [0-9]+"
-                + " unchecked, drawn while the window was resized, or at a size too small to probe or past the GL's"
+        assertTrue(Pattern.compile("orvik: verdict: PASS, [0-9]+ frames checked, (not )?every pixel within each 8 frames; [0-9]+"
+                + " unchecked, drawn while the window was resized, or at a size past the GL's"
                 + " viewport\n").matcher(run.stdout()).find(),
                 run.all());
 
@@ -267,7 +267,7 @@ class WindowRunTest {
         Run run = host(screen.display, "--window", "--verify", "--frames", "120", "--fps", "200", "--size", "200x160",
                 "--png", "1,101", "--out", dir.toString(), "--report", report.toString()).finish();
         assertEquals(ExitCode.OK, run.exit(), run.all());
-        assertTrue(run.stdout().contains("orvik: verdict: PASS, 120 frames matched the oracle at 10 points each\n"),
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 120 frames checked, every pixel within each 8 frames\n"),
                 run.all());
         BufferedImage first = ImageIO.read(dir.resolve("frame-0001.png").toFile());
         assertEquals(new Size(200, 160), new Size(first.getWidth(), first.getHeight()), "frame 1's PNG");
@@ -319,7 +319,7 @@ class WindowRunTest {
         Run run = host(screen.display, "--window", "--size", "240x320", "--lifecycle", "standard", "--verify",
                 "--quiet").finish();
         assertEquals(ExitCode.OK, run.exit(), run.all());
-        assertTrue(run.stdout().contains("orvik: verdict: PASS, 192 frames matched the oracle at 10 points each\n"),
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 192 frames checked, every pixel within each 8 frames\n"),
                 run.all());
         assertTrue(run.stdout().contains("orvik: lifecycle: 10 events (rotate 2, resize 2, surface 2, pause 2,"
                 + " resume 2); after each, at most 1 program(s) and 2 shader(s) alive;"), run.all());
@@ -333,7 +333,7 @@ class WindowRunTest {
         Run run = host(screen.display, "--window", "--size", "200x160", "--lifecycle", "storm:200", "--verify",
                 "--quiet").finish();
         assertEquals(ExitCode.OK, run.exit(), run.all());
-        assertTrue(run.stdout().contains("orvik: verdict: PASS, 201 frames matched the oracle"), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 201 frames checked, every pixel within each 8 frames"), run.all());
         assertTrue(run.stdout().contains("orvik: lifecycle: 200 events (resize 200); after each, at most 1 program(s)"
                 + " and 2 shader(s) alive;"), run.all());
     }
