@@ -1,6 +1,6 @@
-// The native side of JvmLoop: the native loop's EGL context and band read,
-// each a native method of its own, so that Java calls each step of a frame
-// as the host does.
+// The native side of JvmLoop: the native loop's EGL context and its read of
+// an eighth of the rows, the host's bands in the host's order, each a native
+// method of its own, so that Java calls each step of a frame as the host does.
 #include <jni.h>
 
 #include <csignal>
@@ -15,6 +15,7 @@ namespace {
 volatile std::sig_atomic_t stopAsked = 0;
 PbufferContext egl;
 BareReads* reads = nullptr;
+long framesRead = 0;
 
 }  // namespace
 
@@ -39,8 +40,8 @@ JNIEXPORT jboolean JNICALL Java_com_quendar_orvik_bench_JvmLoop_stopAsked(JNIEnv
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_bench_JvmLoop_flush(JNIEnv*, jclass) { glFlush(); }
 
-JNIEXPORT void JNICALL Java_com_quendar_orvik_bench_JvmLoop_readBand(JNIEnv*, jclass) {
-    reads->bandAfterFlush(reads->format);
+JNIEXPORT void JNICALL Java_com_quendar_orvik_bench_JvmLoop_readEighth(JNIEnv*, jclass) {
+    reads->eighthAfterFlush(framesRead++);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_quendar_orvik_bench_JvmLoop_swap(JNIEnv*, jclass) {

@@ -2,12 +2,14 @@
 // pbuffer_context.h), what init and step call (setupGraphics, renderFrame),
 // each frame then glFinish and eglSwapBuffers, timed from the first frame to
 // the last swap. With --read, the frame is read back instead of glFinish, as
-// --verify does: one pixel, eleven, the host's band, or the whole frame
-// (bare_reads.h). Prints one line on stdout, the median frame time as the
-// host's summary gives its p50:
+// --verify does: one pixel, eleven, the two rows about the triangle's base,
+// the whole frame, or the host's two ways of reading every pixel within 8
+// frames, an eighth of the rows each frame (eighths) or the whole frame
+// every 8th (whole8) (bare_reads.h). Prints one line on stdout, the median
+// frame time as the host's summary gives its p50:
 //   native: N frames in S s, F frames/s, median frame M ms
 // SIGTERM ends the run after the frame being drawn.
-// Usage: native_loop [--size WxH] [--frames N] [--read one|eleven|band|whole];
+// Usage: native_loop [--size WxH] [--frames N] [--read one|eleven|band|whole|eighths|whole8];
 // exit 0, 2 usage, 3 EGL/GL.
 #include <GLES2/gl2.h>
 
@@ -29,7 +31,9 @@ namespace {
 volatile std::sig_atomic_t stopAsked = 0;
 
 int usage(const char* why) {
-    std::fprintf(stderr, "native_loop: %s\nusage: native_loop [--size WxH] [--frames N] [--read one|eleven|band|whole]\n",
+    std::fprintf(stderr,
+                 "native_loop: %s\nusage: native_loop [--size WxH] [--frames N] "
+                 "[--read one|eleven|band|whole|eighths|whole8]\n",
                  why);
     return 2;
 }
@@ -53,17 +57,22 @@ int main(int argc, char** argv) {
             shared.push_back(argv[i]);
         }
     }
-    void (*readBack)(BareReads&) = nullptr;
+    // Each read is given the frame's index since the first, from 0.
+    void (*readBack)(BareReads&, long) = nullptr;
     if (read != nullptr && std::strcmp(read, "one") == 0) {
-        readBack = [](BareReads& r) { r.onePixel(); };
+        readBack = [](BareReads& r, long) { r.onePixel(); };
     } else if (read != nullptr && std::strcmp(read, "eleven") == 0) {
-        readBack = [](BareReads& r) { r.elevenPixels(); };
+        readBack = [](BareReads& r, long) { r.elevenPixels(); };
     } else if (read != nullptr && std::strcmp(read, "band") == 0) {
-        readBack = [](BareReads& r) { r.band(r.format); };
+        readBack = [](BareReads& r, long) { r.band(r.format); };
     } else if (read != nullptr && std::strcmp(read, "whole") == 0) {
-        readBack = [](BareReads& r) { r.wholeFrame(); };
+        readBack = [](BareReads& r, long) { r.wholeFrame(); };
+    } else if (read != nullptr && std::strcmp(read, "eighths") == 0) {
+        readBack = [](BareReads& r, long index) { r.eighth(index); };
+    } else if (read != nullptr && std::strcmp(read, "whole8") == 0) {
+        readBack = [](BareReads& r, long index) { r.wholeEvery(index); };
     } else if (read != nullptr) {
-        return usage("--read takes one, eleven, band or whole");
+        return usage("--read takes one, eleven, band, whole, eighths or whole8");
     }
     // Eleven pixels need a frame large enough to hold them apart.
     const int minSide = read != nullptr ? 16 : 1;
@@ -95,7 +104,7 @@ int main(int argc, char** argv) {
     for (; drawn < frames && !stopAsked; drawn++) {
         renderFrame();
         if (readBack != nullptr) {
-            readBack(reads);
+            readBack(reads, drawn);
         } else {
             glFinish();
         }

@@ -28,13 +28,15 @@ namespace {
 // Every this many frames the gathered rows are read into a pixel buffer,
 // mapped a frame later, when the copy has long been done.
 constexpr int kGatheredFrames = 4;
-// The rows the host's probes lie in: about the base of the triangle.
+// The two rows about the triangle's base that --verify read until it read
+// every pixel within 8 frames.
 constexpr int kBandRows = 2;
 
 struct Reader : BareReads {
     GLuint texture = 0, framebuffer = 0;
     GLuint bandTexture = 0, bandFramebuffer = 0, pixelBuffer = 0;
     long copies = 0;  // frames whose rows were copied
+    long eighths = 0;  // frames that read an eighth of the rows
     bool mapPending = false;
     PFNGLMAPBUFFERRANGEEXTPROC mapRange = nullptr;
     PFNGLUNMAPBUFFEROESPROC unmap = nullptr;
@@ -150,9 +152,10 @@ int main(int argc, char** argv) {
         {"one 1x1 read", [](Reader& r) { r.onePixel(); }, {}},
         {"eleven 1x1 reads", [](Reader& r) { r.elevenPixels(); }, {}},
         {"eleven 1x1 reads, glFinish", [](Reader& r) { r.elevenPixels(); glFinish(); }, {}},
-        {"the probes' rows, one read", [](Reader& r) { r.band(r.format); }, {}},
-        {"the probes' rows as RGBA", [](Reader& r) { r.band(GL_RGBA); }, {}},
-        {"the probes' rows gathered", [](Reader& r) { r.bandGathered(); glFinish(); }, {}},
+        {"two rows, one read", [](Reader& r) { r.band(r.format); }, {}},
+        {"two rows as RGBA", [](Reader& r) { r.band(GL_RGBA); }, {}},
+        {"two rows gathered", [](Reader& r) { r.bandGathered(); glFinish(); }, {}},
+        {"an eighth of the rows", [](Reader& r) { r.eighth(r.eighths++); }, {}},
         {"whole frame", [](Reader& r) { r.wholeFrame(); }, {}},
         {"whole frame, glFinish", [](Reader& r) { r.wholeFrame(); glFinish(); }, {}},
         {"eleven copies, one read", [](Reader& r) { r.gathered(); }, {}},

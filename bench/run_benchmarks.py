@@ -89,9 +89,14 @@ def fps_of(cmd, env):
     return float(match.group(1))
 
 
-# The native loop's bare reads in place of glFinish (bare_reads.h), which --verify is held against.
-BARE_READS = {"one": "one 1x1 read", "eleven": "eleven 1x1 reads", "band": "the host's band in one read",
-              "whole": "the whole frame in one read"}
+# --verify's read plans (host --reads), each with the native loop's bare read
+# (bare_reads.h) that reads the same rows of the same frames and nothing more.
+PLANS = {"bands": "eighths", "whole": "whole8"}
+# The bare reads measured in turns: the plans', and the two rows about the
+# triangle's base that --verify read until it read every pixel within 8
+# frames, which cost what one pixel costs.
+BARE_READS = {"eighths": "an eighth of the rows each frame", "whole8": "the whole frame every 8th frame",
+              "band": "two rows, the old --verify's band"}
 
 # Programs measured side by side take turns of this long on the machine. Its
 # speed moves by a quarter or more within seconds, from work that is not
@@ -122,22 +127,21 @@ def stopped(pid):
 
 
 def in_turns(build, kinds, env, seconds):
-    """Runs every program of kinds (name: (command, whether it is the host,
-    whether it writes a report, as a host does unless told)) at once, in turns of TURN_SECONDS each
-    until each has had `seconds`, then stops them all with SIGTERM after the
-    frame they draw. Each is started stopped, so none runs outside its turns,
-    and each has its frames timed from swap to swap by the build's
-    libswaptimes.so, so that what a program does between two frames counts
-    as it does for the others. Returns, by name, its frames/s over the time
-    its frames took and its median frame (ms). A frame that a turn's end cut
-    into lasts the other programs' turns as well: it is left out of the
-    frames/s, and is one frame in a turn's many."""
+    """Runs every program of kinds (name: (command, whether it is the host))
+    at once, in turns of TURN_SECONDS each until each has had `seconds`, then
+    stops them all with SIGTERM after the frame they draw. Each is started
+    stopped, so none runs outside its turns, and each has its frames timed
+    from swap to swap by the build's libswaptimes.so, so that what a program
+    does between two frames counts as it does for the others. Returns, by
+    name, its frames/s over the time its frames took. A frame that a turn's
+    end cut into lasts the other programs' turns as well: it is left out of
+    the frames/s, and is one frame in a turn's many."""
     scratch = tempfile.mkdtemp(prefix="orvik-bench-")
     procs = {}
     try:
-        for name, (cmd, host, report) in kinds.items():
+        for name, (cmd, host) in kinds.items():
             out = os.path.join(scratch, name)
-            full = ["sh", "-c", 'kill -STOP $$; exec "$@"', "sh"] + cmd + (["--report", out + ".jsonl"] if report else [])
+            full = ["sh", "-c", 'kill -STOP $$; exec "$@"', "sh"] + cmd
             timed = dict(env, ORVIK_SWAP_TIMES=out,
                          LD_PRELOAD=" ".join(filter(None, [f"{build}/bench/libswaptimes.so", env.get("LD_PRELOAD")])))
             procs[name] = subprocess.Popen(full, env=timed, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
@@ -163,7 +167,7 @@ def in_turns(build, kinds, env, seconds):
         figures = {}
         for name, p in procs.items():
             err = p.communicate()[1]
-            cmd, host, _ = kinds[name]
+            cmd, host = kinds[name]
             # The host ends on SIGTERM as its --help says, 143.
             if p.returncode != (143 if host else 0):
                 raise RuntimeError(f"{' '.join(cmd)} failed ({p.returncode}): {err[-400:]}")
@@ -172,7 +176,7 @@ def in_turns(build, kinds, env, seconds):
             whole = [m for m in ms if m < cut * 1000]
             if len(whole) < 10:
                 raise RuntimeError(f"{' '.join(cmd)} drew {len(whole)} whole frames in its turns")
-            figures[name] = (len(whole) / sum(whole) * 1000, statistics.median(ms))
+            figures[name] = len(whole) / sum(whole) * 1000
         return figures
     finally:
         for p in procs.values():
@@ -184,52 +188,72 @@ def in_turns(build, kinds, env, seconds):
 
 def host_and_native(build, env, size, rounds, seconds):
     """Frames/s of the native loop (glFinish, and each bare read), the JVM
-    loop, the host and the host with --verify (with and without its report),
-    side by side in turns, each for `seconds`, in each of the rounds; medians
-    of each and of the ratios within a round."""
+    loop, the host without --verify, with it (its own plan, each plan, and
+    its own plan with --full-check 8), none with a report, side by side in
+    turns, each for `seconds`, in each of the rounds; medians of each and of
+    the ratios within a round."""
     native = [f"{build}/bin/native_loop", "--size", size, "--frames", UNTIL_STOPPED]
     host = [f"{build}/bin/orvik", "--quiet", "--size", size, "--frames", UNTIL_STOPPED]
-    kinds = {"native": (native, False, False), "host": (host + ["--no-verify"], True, True),
-             "verify": (host, True, True), "verify, no report": (host, True, False),
-             "jvm band": (jvm_loop(build, size), False, False)}
+    kinds = {"native": (native, False), "jvm eighths": (jvm_loop(build, size), False),
+             "plain": (host + ["--no-verify"], True), "verify": (host, True),
+             "full check": (host + ["--full-check", "8"], True)}
     for read in BARE_READS:
-        kinds[read] = (native + ["--read", read], False, False)
+        kinds[read] = (native + ["--read", read], False)
+    for plan in PLANS:
+        kinds["verify " + plan] = (host + ["--reads", plan], True)
     fps = {k: [] for k in kinds}
-    frame_ms = {k: [] for k in kinds}
     order = list(kinds)
     for r in range(rounds):
         # A program's place in the turns moves it by a few hundredths, the
         # same place round after round: each round starts at another.
         shift = r * len(order) // rounds
         turns = {k: kinds[k] for k in order[shift:] + order[:shift]}
-        for kind, (f, ms) in in_turns(build, turns, env, seconds).items():
+        for kind, f in in_turns(build, turns, env, seconds).items():
             fps[kind].append(f)
-            frame_ms[kind].append(ms)
     med = {k: statistics.median(v) for k, v in fps.items()}
-    # The best read is the one with the best median: each round's best would
-    # be the luckiest of four noisy figures, above what any read keeps.
-    best = max(BARE_READS, key=lambda read: med[read])
-    # The same ratios of the median frames, which a stall moves less than frames/s.
-    med["verify/host by median frame"] = statistics.median(h / v for v, h in zip(frame_ms["verify"], frame_ms["host"]))
-    med["verify/best read by median frame"] = statistics.median(
-        b / v for v, b in zip(frame_ms["verify"], frame_ms[best]))
-    med["host/native"] = statistics.median(h / n for h, n in zip(fps["host"], fps["native"]))
-    med["verify/host"] = statistics.median(v / h for v, h in zip(fps["verify"], fps["host"]))
-    med["verify/best read"] = statistics.median(v / b for v, b in zip(fps["verify"], fps[best]))
-    med["verify/host spread"] = spread([v / h for v, h in zip(fps["verify"], fps["host"])])
-    # Where the rest goes: the report's lines, and the JVM with its crossings alone.
-    med["verify, no report/best read"] = statistics.median(
-        v / b for v, b in zip(fps["verify, no report"], fps[best]))
-    med["jvm/native band"] = statistics.median(j / b for j, b in zip(fps["jvm band"], fps["band"]))
+
+    def ratio(a, b):
+        return statistics.median(x / y for x, y in zip(fps[a], fps[b]))
+
+    # The limit is the plan whose bare read has the best median: each round's
+    # best would be the luckiest of two noisy figures, above what either keeps.
+    limit = max(PLANS, key=lambda plan: med[PLANS[plan]])
+    med["limit plan"] = limit
+    fps["limit"] = fps[PLANS[limit]]
+    for verify in ["verify"] + ["verify " + plan for plan in PLANS]:
+        med[verify + "/plain"] = ratio(verify, "plain")
+        med[verify + "/limit"] = ratio(verify, "limit")
+        med[verify + "/band"] = ratio(verify, "band")
+    for plan, read in PLANS.items():
+        med[f"verify {plan}/{read}"] = ratio("verify " + plan, read)
+        med[read + "/native"] = ratio(read, "native")
+    med["limit/native"] = ratio("limit", "native")
+    med["verify/plain spread"] = spread([v / p for v, p in zip(fps["verify"], fps["plain"])])
+    med["verify/limit spread"] = spread([v / b for v, b in zip(fps["verify"], fps["limit"])])
+    med["full check/verify"] = ratio("full check", "verify")
+    med["plain/native"] = ratio("plain", "native")
+    # What the JVM and its crossings cost alone, and the host's own work beside them.
+    med["jvm/native eighths"] = ratio("jvm eighths", "eighths")
+    med["verify bands/jvm eighths"] = ratio("verify bands", "jvm eighths")
     return med
 
 
 def jvm_loop(build, size):
-    """The native loop's frames with the band read, each step a native call
-    from Java as the host makes them, with the host's JIT: the JVM's own cost."""
+    """The native loop's frames, each read an eighth of the rows as the
+    host's bands, each step a native call from Java as the host makes them,
+    with the host's JIT: the JVM's own cost."""
     return ["java", "-Xrs", "-XX:TieredStopAtLevel=1", f"-Djava.library.path={build}/lib:{build}/bench", "-cp",
             f"{build}/java/orvik-bench.jar:{build}/java/orvik-host.jar", "com.quendar.orvik.bench.JvmLoop",
             "--size", size]
+
+
+def default_plan(build, env):
+    """The read plan the host picks for this GL by itself, as its summary names it."""
+    out = run([f"{build}/bin/orvik", "--quiet", "--size", "64x64", "--frames", "8"], env=env)
+    match = re.search(r"\(--reads (\w+)\)", out)
+    if not match:
+        raise RuntimeError(f"orvik's summary names no read plan: {out[-400:]}")
+    return match.group(1)
 
 
 def spread(values):
@@ -334,9 +358,9 @@ def measure_stack(build, stack, quick):
     if why:
         return {"unavailable": why}
     progress(f"{stack}: checked against bare frames")
-    figures = {"checked/bare": gl_frames(build, env, 3 if quick else 7)}
+    figures = {"checked/bare": gl_frames(build, env, 3 if quick else 7), "plan": default_plan(build, env)}
     for size in SIZES:
-        progress(f"{stack}: host, host --verify and the native loop at {size}")
+        progress(f"{stack}: host, host --verify with each read plan and the native loop's reads at {size}")
         figures[size] = host_and_native(build, env, size, 2 if quick else 5, 0.5 if quick else 1.5)
     progress(f"{stack}: start-up (hyperfine)")
     figures["start-up"] = start_up(build, env, 5 if quick else 15)
@@ -512,27 +536,55 @@ def stack_table(stacks):
         rows.append((f"checked/bare frame {size}", "<= 1.01" if size == "480x800" else "",
                      per_stack(lambda f: "%.3f" % f["checked/bare"][size])))
     for size in SIZES:
-        rows.append((f"host/native frames/s {size}", ">= 0.97" if size == "480x800" else "",
-                     per_stack(lambda f: "%.3f" % f[size]["host/native"])))
+        rows.append((f"host --no-verify/native loop {size}", ">= 0.97" if size == "480x800" else "",
+                     per_stack(lambda f: "%.3f" % f[size]["plain/native"])))
+    rows.append(("--verify's read plan, the host's pick", "", per_stack(lambda f: f["plan"])))
     for size in SIZES:
-        rows.append((f"host with/without --verify {size}", ">= 0.85" if size == "480x800" else "",
-                     per_stack(lambda f: "%.3f" % f[size]["verify/host"])))
-        rows.append((f"  lowest-highest round {size}", "", per_stack(lambda f: f[size]["verify/host spread"])))
-        rows.append((f"  by the median frame {size}", "", per_stack(lambda f: "%.3f" % f[size]["verify/host by median frame"])))
+        rows.append((f"the limit's plan, the better bare read {size}", "",
+                     per_stack(lambda f: f[size]["limit plan"])))
+    # --verify as the host picks, then each plan: the same four ratios.
+    verifies = [("verify", "--verify", ">= 0.85", ">= 0.95", True)]
+    verifies += [("verify " + plan, "--verify --reads " + plan, "", "", False) for plan in PLANS]
+    for kind, label, plain_goal, limit_goal, spreads in verifies:
+        for size in SIZES:
+            big = size == "480x800"
+            rows.append((f"{label}/--no-verify {size}", plain_goal if big else "",
+                         per_stack(lambda f: "%.3f" % f[size][kind + "/plain"])))
+            if spreads:
+                rows.append((f"  lowest-highest round {size}", "", per_stack(lambda f: f[size]["verify/plain spread"])))
+        for size in SIZES:
+            big = size == "480x800"
+            rows.append((f"{label}/the limit {size}", limit_goal if big else "",
+                         per_stack(lambda f: "%.3f" % f[size][kind + "/limit"])))
+            if spreads:
+                rows.append((f"  lowest-highest round {size}", "", per_stack(lambda f: f[size]["verify/limit spread"])))
+        for size in SIZES:
+            rows.append((f"{label}/the two-row band read {size}", "",
+                         per_stack(lambda f: "%.3f" % f[size][kind + "/band"])))
+        read = PLANS.get(kind.split(" ", 1)[-1])
+        if read:
+            for size in SIZES:
+                rows.append((f"{label}/its bare read ({read}) {size}", "",
+                             per_stack(lambda f: "%.3f" % f[size][f"{kind}/{read}"])))
     for size in SIZES:
-        rows.append((f"host --verify/best bare read {size}", ">= 0.95" if size == "480x800" else "",
-                     per_stack(lambda f: "%.3f" % f[size]["verify/best read"])))
-        rows.append((f"  by the median frame {size}", "",
-                     per_stack(lambda f: "%.3f" % f[size]["verify/best read by median frame"])))
-        rows.append((f"  the same with no report {size}", "",
-                     per_stack(lambda f: "%.3f" % f[size]["verify, no report/best read"])))
+        rows.append((f"the limit/no read {size}", "", per_stack(lambda f: "%.3f" % f[size]["limit/native"])))
+    for read in PLANS.values():
+        for size in SIZES:
+            rows.append((f"bare {read}/no read {size}", "", per_stack(lambda f: "%.3f" % f[size][read + "/native"])))
     for size in SIZES:
-        rows.append((f"JVM loop/native loop, band read {size}", "",
-                     per_stack(lambda f: "%.3f" % f[size]["jvm/native band"])))
+        rows.append((f"--verify --full-check 8/--verify {size}", "",
+                     per_stack(lambda f: "%.3f" % f[size]["full check/verify"])))
+    for size in SIZES:
+        rows.append((f"JVM loop/native loop, eighths {size}", "",
+                     per_stack(lambda f: "%.3f" % f[size]["jvm/native eighths"])))
+        rows.append((f"--verify --reads bands/JVM loop, eighths {size}", "",
+                     per_stack(lambda f: "%.3f" % f[size]["verify bands/jvm eighths"])))
     for size in SIZES:
         labels = [("native", "native loop")] + [(k, f"native loop, {v}") for k, v in BARE_READS.items()]
-        labels += [("jvm band", "JVM loop, the host's band in one read"), ("host", "host"),
-                   ("verify", "host --verify"), ("verify, no report", "host --verify, no report")]
+        labels += [("jvm eighths", "JVM loop, an eighth of the rows each frame"), ("plain", "host --no-verify"),
+                   ("verify", "host --verify")]
+        labels += [("verify " + plan, "host --verify --reads " + plan) for plan in PLANS]
+        labels += [("full check", "host --verify --full-check 8")]
         for kind, label in labels:
             rows.append((f"frames/s {size}, {label}", "", per_stack(lambda f: "%.0f" % f[size][kind])))
     rows.append(("start-up to one frame, host (s)", "<= 0.15", per_stack(lambda f: "%.3f" % f["start-up"][0])))

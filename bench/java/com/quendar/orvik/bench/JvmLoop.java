@@ -3,9 +3,10 @@ package com.quendar.orvik.bench;
 import com.quendar.orvik.OrvikLib;
 
 /**
- * The native loop's frames with the band read, driven from Java one native
- * call at a time, as the host drives them, and nothing else: what the JVM
- * and its JNI crossings cost a frame, apart from the host's own work.
+ * The native loop's frames, each read an eighth of the rows as --reads bands
+ * reads them, driven from Java one native call at a time, as the host drives
+ * them, and nothing else: what the JVM and its JNI crossings cost a frame,
+ * apart from the host's own work.
  * Usage: JvmLoop [--size WxH], run with -Xrs; SIGTERM ends it after the
  * frame being drawn, with exit 0; exit 2 usage, 3 EGL.
  */
@@ -22,7 +23,7 @@ public final class JvmLoop {
 
     static native void flush();
 
-    static native void readBand();
+    static native void readEighth();
 
     static native boolean swap();
 
@@ -49,7 +50,7 @@ public final class JvmLoop {
     private static boolean frame() {
         OrvikLib.step();
         flush();
-        readBand();
+        readEighth();
         return swap();
     }
 }
