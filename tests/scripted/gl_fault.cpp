@@ -2,7 +2,8 @@
 // GL does, until the draw ORVIK_GL_FAULT names ("abort:N" or "segv:N", the
 // Nth draw, which is frame N's), where it ends the process as a driver that
 // gives up or crashes in a frame would. "clear:N" clears 3 steps too bright
-// from the Nth clear colour on, as a driver that gets the clear wrong would.
+// from the Nth clear colour on, as a driver that gets the clear wrong would,
+// and "clear-once:N" the Nth alone, a fault that lasts one frame.
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
 
@@ -29,7 +30,9 @@ extern "C" GL_APICALL void GL_APIENTRY glClearColor(GLfloat red, GLfloat green, 
     static Clear real = reinterpret_cast<Clear>(realGl("glClearColor"));
     static long clears = 0;
     long from = faultAt("clear");
-    const GLfloat off = ++clears >= from && from > 0 ? 3.0f / 255.0f : 0.0f;
+    ++clears;
+    const bool wrong = (from > 0 && clears >= from) || clears == faultAt("clear-once");
+    const GLfloat off = wrong ? 3.0f / 255.0f : 0.0f;
     real(red + off, green + off, blue + off, alpha);
 }
 

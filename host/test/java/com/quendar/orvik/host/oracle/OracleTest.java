@@ -96,6 +96,17 @@ class OracleTest {
                 + ".." + patch.bottom() + "; " + colours + " at (" + left + ", " + top + ")", wrong.describe());
     }
 
+    // Of several regions the largest is named, wherever it lies; the count is of them all.
+    @Test
+    void theLargestOfSeveralRegionsIsNamed() {
+        Region small = new Region(10, 10, 3, 3);
+        Region large = new Region(236, 456, 8, 8);
+        Pixels frame = paint(new SyntheticFrame(W, H, 94),
+                (x, y) -> small.holds(x, y) || large.holds(x, y) ? 0xffff0000 : 0);
+        assertEquals("frame 37: 64 pixels wrong in x 236..243, y 456..463; expected green (0,255,0), observed"
+                + " (255,0,0) at (236, 456); 73 wrong in all, in 2 regions", check(oracle, 37, frame).describe());
+    }
+
     // A vertex 2 px off shows along both its edges, not just at its tip.
     @ParameterizedTest(name = "{0} by ({1}, {2}) at {3}x{4}")
     @CsvSource({"apex, 2, 0, 480, 800", "apex, -2, 0, 480, 800", "apex, 0, 2, 480, 800", "apex, 0, -2, 480, 800",

@@ -237,28 +237,31 @@ class HeadlessRunTest {
     @ParameterizedTest(name = "{0} at {1}")
     @CsvSource(delimiter = '|', value = {
         "the apex a fifth of the width to the right | 480x800 | VS | if (vPosition.y > 0.4) gl_Position.x += 0.4"
-            + " | 0.5 | 0.25 | 0.7 | 0.75",
+            + " | 0.5 | 0.25 | 0.7 | 0.75 | false",
         "the apex 2 px to the left | 800x480 | VS | if (vPosition.y > 0.4) gl_Position.x -= 4.0 / W | 0.25 | 0.25"
-            + " | 0.5 | 0.75",
-        "the apex 2 px up | 480x800 | VS | if (vPosition.y > 0.4) gl_Position.y += 4.0 / H | 0.25 | 0.24 | 0.75 | 0.75",
+            + " | 0.5 | 0.75 | false",
+        "the apex 2 px up | 480x800 | VS | if (vPosition.y > 0.4) gl_Position.y += 4.0 / H | 0.25 | 0.24 | 0.75 | 0.75"
+            + " | false",
         "the apex 2 px down | 800x480 | VS | if (vPosition.y > 0.4) gl_Position.y -= 4.0 / H | 0.25 | 0.25 | 0.75"
-            + " | 0.75",
+            + " | 0.75 | false",
         "the left base corner 2 px out | 480x800 | VS | if (vPosition.x < -0.4) gl_Position.x -= 4.0 / W | 0.24 | 0.25"
-            + " | 0.5 | 0.76",
-        "the triangle 2 px down | 17x31 | VS | gl_Position.y -= 4.0 / H | 0.2 | 0.2 | 0.8 | 0.85",
-        "the top cut off above 70% of its height | 480x800 | FS | if (gl_FragCoord.y > H * 0.6) discard | 0.4 | 0.25"
-            + " | 0.6 | 0.4",
+            + " | 0.5 | 0.76 | false",
+        "the triangle 2 px down | 17x31 | VS | gl_Position.y -= 4.0 / H | 0.2 | 0.2 | 0.8 | 0.85 | false",
+        "the top cut off above 70% of its height | 480x800 | FS | if (gl_FragCoord.y > H * 0.6) discard | 0.425"
+            + " | 0.25 | 0.575 | 0.4 | true",
         "an 8x8 hole in the middle | 800x480 | FS | if (abs(gl_FragCoord.x - W / 2.0) < 4.0 && abs(gl_FragCoord.y"
-            + " - H / 2.0) < 4.0) discard | 0.49 | 0.49 | 0.51 | 0.51",
+            + " - H / 2.0) < 4.0) discard | 0.495 | 0.4917 | 0.5037 | 0.5062 | true",
         "an 8x8 red patch inside | 480x800 | FS | if (abs(gl_FragCoord.x - W / 2.0) < 4.0 && abs(gl_FragCoord.y"
-            + " - H * 0.4) < 4.0) gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0) | 0.49 | 0.59 | 0.51 | 0.61",
+            + " - H * 0.4) < 4.0) gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0) | 0.4917 | 0.595 | 0.5062 | 0.6037 | true",
         "a 3x3 red patch by the right base corner | 800x480 | FS | if (gl_FragCoord.x > W * 0.74 - 3.0 &&"
             + " gl_FragCoord.x < W * 0.74 && gl_FragCoord.y < H * 0.25 + 3.0) gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0)"
-            + " | 0.7 | 0.73 | 0.75 | 0.75",
-        "a green 5 steps darker | 480x800 | FS | gl_FragColor = vec4(0.0, 0.98, 0.0, 1.0) | 0.25 | 0.25 | 0.75 | 0.75",
-        "a clear 3 steps too bright | 480x800 | GL | clear:1 | 0 | 0 | 1 | 1"})
+            + " | 0.7362 | 0.7437 | 0.7387 | 0.7479 | true",
+        "a green 5 steps darker | 480x800 | FS | gl_FragColor = vec4(0.0, 0.98, 0.0, 1.0) | 0.25 | 0.25 | 0.75 | 0.75"
+            + " | true",
+        "a clear 3 steps too bright | 480x800 | GL | clear:1 | 0 | 0 | 1 | 1 | true"})
     void everyMutantIsRejectedWithin8FramesNamingItsRegion(String what, String size, String stage, String change,
-            double left, double top, double right, double bottom, @TempDir Path shaders) throws Exception {
+            double left, double top, double right, double bottom, boolean exact, @TempDir Path shaders)
+            throws Exception {
         String[] wh = size.split("x");
         Map<String, String> env = new HashMap<>();
         if (stage.equals("GL")) {
@@ -284,10 +287,32 @@ class HeadlessRunTest {
         assertTrue(Integer.parseInt(m.group(1)) <= 8, "rejected after 8 frames: " + context);
         int w = Integer.parseInt(wh[0]);
         int h = Integer.parseInt(wh[1]);
-        // The named region and the fault's overlap.
-        assertTrue(Integer.parseInt(m.group(2)) <= Math.ceil(right * w) && Integer.parseInt(m.group(3)) >= left * w - 1
-                && Integer.parseInt(m.group(4)) <= Math.ceil(bottom * h) && Integer.parseInt(m.group(5)) >= top * h - 1,
-                "the region named is not the fault's: " + context);
+        int[] named = {Integer.parseInt(m.group(2)), Integer.parseInt(m.group(4)), Integer.parseInt(m.group(3)),
+            Integer.parseInt(m.group(5))};
+        double[] fault = {left * w, top * h, right * w, bottom * h};
+        if (exact) {
+            // The whole fault, though the read that found it held only part of it.
+            for (int i = 0; i < 4; i++) {
+                assertTrue(Math.abs(named[i] - fault[i]) <= 2, "the region named is not the fault's: " + context);
+            }
+        } else {
+            assertTrue(named[0] <= Math.ceil(fault[2]) && named[2] >= fault[0] - 1 && named[1] <= Math.ceil(fault[3])
+                    && named[3] >= fault[1] - 1, "the region named is not the fault's: " + context);
+        }
+    }
+
+    // A wrong clear in frame 3 alone: a frame read whole, for its PNG or --full-check, is checked whole, whichever
+    // frames the plan reads.
+    @ParameterizedTest(name = "{0}")
+    @ValueSource(strings = {"--png=3", "--full-check=3"})
+    void aFrameReadWholeIsCheckedWhole(String option, @TempDir Path out) throws Exception {
+        Run run = orvik(Map.of("LD_PRELOAD", System.getenv("ORVIK_GL_FAULT_LIBRARY"), "ORVIK_GL_FAULT", "clear-once:3"),
+                "--verify", "--reads", "whole", option, "--frames", "8", "--quiet", "--out", out.toString());
+        assertEquals(ExitCode.FAILED, run.exit(), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: FAIL at frame 3: "), run.all());
+        Run right = orvik("--verify", "--reads", "whole", "--full-check", "3", "--frames", "8", "--quiet", "--out",
+                out.toString());
+        assertTrue(right.stdout().contains("; 2 frames read and checked whole beside: 3, 6\n"), right.all());
     }
 
     @Test
