@@ -79,7 +79,8 @@ def page_facts(page):
             plot: box(document.querySelector('svg.frame-time-plot')),
             histogram: box(document.querySelector('svg.histogram')),
             rejected: [...document.querySelectorAll('.rejected img')].map(i => i.alt),
-            probes: document.querySelectorAll('.rejected svg.probes circle').length,
+            boxes: document.querySelectorAll('.rejected svg.wrong rect').length,
+            failure: (document.querySelector('.rejected p.failure') || {}).textContent,
             thumbnails: document.querySelectorAll('.thumbnail img').length,
             columns: document.querySelectorAll('table.compare thead th').length,
             renderers: [...document.querySelectorAll('table.compare tr')]
@@ -159,9 +160,11 @@ def pages(work, docs_png):
               f"passing run: thumbnails not of the 480x800 frames: {facts['images']}")
 
         facts = check_page(browser, "failing run", bad + "/report.html", "fail")
-        check(facts["rejected"] == ["observed", "expected", "difference (white: off)"],
+        check(facts["rejected"] == ["observed", "expected", "difference (white: wrong)"],
               f"failing run: the rejected frame's images are {facts['rejected']}")
-        check(facts["probes"] == 3 * 3, f"failing run: {facts['probes']} probe circles, not 3 on each of 3 images")
+        check(facts["boxes"] == 3, f"failing run: {facts['boxes']} boxes round the wrong region, not 1 on each of 3 images")
+        check((facts["failure"] or "").startswith("frame 1: ") and "pixels wrong in x 120..359, y 202..599" in facts["failure"],
+              f"failing run: the page says {facts['failure']!r} of the red triangle")
 
         check_page(browser, "killed run", work + "/killed.html", "interrupted")
 
@@ -213,7 +216,7 @@ def junit(work):
     check(passed.get("frames verified") == (None, None), f"passing run: frames verified is {passed.get('frames verified')}")
     (failed,) = cases(bad + "/report.xml").values()
     outcome, message = failed.get("frame 1", (None, None))
-    check(outcome == "failure" and "observed (255, 0, 0, 255)" in (message or ""),
+    check(outcome == "failure" and "observed (255,0,0) at (239, 202)" in (message or ""),
           f"failing run: frame 1 is {outcome} {message!r}, not a failure naming the red it observed")
     (guarded,) = cases(guard).values()
     outcome, message = guarded.get("verdict", (None, None))

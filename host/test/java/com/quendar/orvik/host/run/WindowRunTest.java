@@ -333,7 +333,9 @@ class WindowRunTest {
         Run run = host(screen.display, "--window", "--size", "200x160", "--lifecycle", "storm:200", "--verify",
                 "--quiet").finish();
         assertEquals(ExitCode.OK, run.exit(), run.all());
-        assertTrue(run.stdout().contains("orvik: verdict: PASS, 201 frames checked, every pixel within each 8 frames"), run.all());
+        // Each frame's init starts the reads over: no 8 frames in a row of one size.
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 201 frames checked, not every pixel within each 8"
+                + " frames"), run.all());
         assertTrue(run.stdout().contains("orvik: lifecycle: 200 events (resize 200); after each, at most 1 program(s)"
                 + " and 2 shader(s) alive;"), run.all());
     }
