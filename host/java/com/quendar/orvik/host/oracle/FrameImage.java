@@ -63,6 +63,11 @@ public final class FrameImage extends Pixels {
         return pixels;
     }
 
+    /** The same as bytes, little-endian: a pixel's int at 4 times its index. */
+    ByteBuffer bytes() {
+        return bytes;
+    }
+
     /** A pixel of {@link #pixels()} as {@link Argb}: BGRA bytes are that int already, RGBA ones swap red and blue. */
     int argb(int stored) {
         return bgra ? stored : stored & 0xff00ff00 | (stored & 0xff) << 16 | stored >>> 16 & 0xff;

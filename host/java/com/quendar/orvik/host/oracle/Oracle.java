@@ -1,7 +1,8 @@
 package com.quendar.orvik.host.oracle;
 
 import com.quendar.orvik.host.natives.ConfigSizes;
-import java.nio.IntBuffer;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
 import java.util.ArrayDeque;
 
 /**
@@ -16,6 +17,10 @@ public final class Oracle {
 
     private final ExpectedFrame expected;
     private final int[] tolerance; // red, green, blue, alpha, in 8-bit steps
+    // Rows of one colour to compare spans of a frame with: the grey of the last frame checked, and green.
+    private ByteBuffer greys;
+    private int greysOf;
+    private ByteBuffer greens;
 
     /** subpixelBits: the GL's GL_SUBPIXEL_BITS, which sets how near an edge a pixel may go either way. */
     public Oracle(int width, int height, ConfigSizes config, int subpixelBits) {
@@ -83,35 +88,92 @@ public final class Oracle {
     /** What is wrong in the pixels read of frame n, or null when every one of them is right. */
     public WrongPixels check(int frame, FrameImage observed) {
         int grey = Argb.grey(greyLevel(frame));
-        if (countWrong(observed, grey) == 0) return null;
+        if (!anyWrong(observed, grey)) return null;
         return describe(frame, observed, grey);
     }
 
-    // The frame that passes, each frame: one pass over the pixels read, exact
-    // matches first. Green and grey are the same in RGBA and BGRA order.
-    private int countWrong(FrameImage image, int grey) {
+    // The frame that passes, each frame: a pass over the pixels read, span by
+    // span of a row, compared with a row of the span's colour as bytes (a
+    // vectorised compare), one pixel at a time only where they differ or
+    // where a centre lies on an edge. Green and grey are the same in RGBA and
+    // BGRA order.
+    private boolean anyWrong(FrameImage image, int grey) {
         Region r = image.region();
-        IntBuffer pixels = image.pixels();
-        int wrong = 0;
-        int i = 0;
-        for (int y = r.bottom(); y >= r.top(); y--) {
-            int insideFrom = expected.insideFrom(y);
-            int insideTo = expected.insideTo(y);
-            int possibleFrom = expected.possibleFrom(y);
-            int possibleTo = expected.possibleTo(y);
-            for (int x = r.left(); x <= r.right(); x++, i++) {
-                int seen = pixels.get(i);
-                if (x < possibleFrom || x > possibleTo) {
-                    if (seen != grey && !within(grey, image.argb(seen))) wrong++;
-                } else if (x >= insideFrom && x <= insideTo) {
-                    if (seen != Argb.GREEN && !within(Argb.GREEN, image.argb(seen))) wrong++;
-                } else if (seen != grey && seen != Argb.GREEN) {
-                    int argb = image.argb(seen);
-                    if (!within(grey, argb) && !within(Argb.GREEN, argb)) wrong++;
-                }
+        ByteBuffer bytes = image.bytes();
+        ByteBuffer greys = greyRow(grey, r.width());
+        ByteBuffer greens = greenRow(r.width());
+        int rowBytes = r.width() * 4;
+        int row = 0;
+        for (int y = r.bottom(); y >= r.top(); y--, row += rowBytes) {
+            int left = r.left();
+            int right = r.right();
+            int possibleFrom = Math.max(left, expected.possibleFrom(y));
+            int possibleTo = Math.min(right, expected.possibleTo(y));
+            int insideFrom = Math.max(possibleFrom, expected.insideFrom(y));
+            int insideTo = Math.min(possibleTo, expected.insideTo(y));
+            if (possibleFrom > possibleTo) {
+                if (!span(image, row, left, left, right, greys, grey)) return true;
+                continue;
+            }
+            if (!span(image, row, left, left, possibleFrom - 1, greys, grey)
+                    || !span(image, row, left, possibleTo + 1, right, greys, grey)) {
+                return true;
+            }
+            if (insideFrom > insideTo) {
+                if (!edges(image, row, left, possibleFrom, possibleTo, grey)) return true;
+                continue;
+            }
+            if (!span(image, row, left, insideFrom, insideTo, greens, Argb.GREEN)
+                    || !edges(image, row, left, possibleFrom, insideFrom - 1, grey)
+                    || !edges(image, row, left, insideTo + 1, possibleTo, grey)) {
+                return true;
             }
         }
-        return wrong;
+        return false;
+    }
+
+    // Whether pixels from..to of the row whose bytes start at row, its first pixel column left, are all colour.
+    private boolean span(FrameImage image, int row, int left, int from, int to, ByteBuffer colours, int colour) {
+        ByteBuffer bytes = image.bytes();
+        int x = from;
+        while (x <= to) {
+            int length = (to - x + 1) * 4;
+            int at = bytes.slice(row + (x - left) * 4, length).mismatch(colours.slice(0, length));
+            if (at < 0) return true;
+            x += at / 4;
+            if (!within(colour, image.argb(bytes.getInt(row + (x - left) * 4)))) return false;
+            x++;
+        }
+        return true;
+    }
+
+    // Whether pixels from..to, whose centres lie on an edge, are each green or grey.
+    private boolean edges(FrameImage image, int row, int left, int from, int to, int grey) {
+        for (int x = from; x <= to; x++) {
+            int argb = image.argb(image.bytes().getInt(row + (x - left) * 4));
+            if (!within(grey, argb) && !within(Argb.GREEN, argb)) return false;
+        }
+        return true;
+    }
+
+    private ByteBuffer greyRow(int grey, int width) {
+        if (greys == null || greys.capacity() < width * 4 || greysOf != grey) {
+            greys = filled(greys, width, grey);
+            greysOf = grey;
+        }
+        return greys;
+    }
+
+    private ByteBuffer greenRow(int width) {
+        if (greens == null || greens.capacity() < width * 4) greens = filled(greens, width, Argb.GREEN);
+        return greens;
+    }
+
+    private static ByteBuffer filled(ByteBuffer reuse, int width, int colour) {
+        ByteBuffer row = reuse != null && reuse.capacity() >= width * 4 ? reuse
+                : ByteBuffer.allocateDirect(width * 4).order(ByteOrder.LITTLE_ENDIAN);
+        for (int i = 0; i < width; i++) row.putInt(i * 4, colour);
+        return row;
     }
 
     private boolean wrongAt(FrameImage image, int x, int y, int grey) {

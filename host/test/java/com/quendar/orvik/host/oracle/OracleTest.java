@@ -121,33 +121,60 @@ class OracleTest {
         assertTrue(wrong.wrong() >= height / 8 + 4, wrong.describe());
     }
 
-    // Either colour is right where a centre lies within epsilon of an edge, and only there.
-    @Test
-    void onlyPixelsOnAnEdgeMayGoEitherWay() {
-        ExpectedFrame expected = oracle.expectedFrame();
-        SyntheticFrame right = new SyntheticFrame(W, H, 94);
-        Pixels flippedOnEdges = paint(right, (x, y) -> expected.kind(x, y) != ExpectedFrame.Kind.EDGE ? 0
-                : right.argb(x, y) == Argb.GREEN ? Argb.grey(94) : Argb.GREEN);
-        assertNull(check(oracle, 37, flippedOnEdges));
-        // Beside the edge pixels: a flip there is wrong.
+    // Either colour is right where a centre lies within epsilon of an edge, and only there. At 66x66 and
+    // 102x102 centres lie on all three edges; at 480x800 on none.
+    @ParameterizedTest(name = "{0}x{1}")
+    @CsvSource({"66, 66, 66", "102, 102, 102", "480, 800, 0"})
+    void onlyPixelsOnAnEdgeMayGoEitherWay(int width, int height, int onEdges) {
+        Oracle sized = new Oracle(width, height, RGBA8888, SUBPIXEL_BITS);
+        ExpectedFrame expected = sized.expectedFrame();
+        SyntheticFrame right = new SyntheticFrame(width, height, 94);
         int edges = 0;
-        for (int y = 0; y < H; y++) {
-            for (int x = 1; x < W - 1; x++) {
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
                 if (expected.kind(x, y) == ExpectedFrame.Kind.EDGE) edges++;
             }
         }
-        assertTrue(edges < H / 4, edges + " pixels may go either way: only centres on an edge should");
-        int y = 500;
+        assertTrue(edges >= onEdges && edges <= 2 * onEdges, edges + " pixels may go either way");
+        Pixels flippedOnEdges = paint(right, (x, y) -> expected.kind(x, y) != ExpectedFrame.Kind.EDGE ? 0
+                : right.argb(x, y) == Argb.GREEN ? Argb.grey(94) : Argb.GREEN);
+        assertNull(check(sized, 37, flippedOnEdges));
+        // Beside the edge: a flip there is wrong.
+        int y = height * 5 / 8;
         int insideFrom = expected.insideFrom(y);
         int outside = insideFrom - 1;
         while (expected.kind(outside, y) != ExpectedFrame.Kind.OUTSIDE) outside--;
         for (int x : new int[] {insideFrom, outside}) {
             Pixels flipped = paint(right, (px, py) -> px != x || py != y ? 0
                     : right.argb(px, py) == Argb.GREEN ? Argb.grey(94) : Argb.GREEN);
-            WrongPixels wrong = check(oracle, 37, flipped);
+            WrongPixels wrong = check(sized, 37, flipped);
             assertNotNull(wrong, "a flip at (" + x + ", " + y + ") passed");
             assertEquals(1, wrong.wrong(), wrong.describe());
         }
+    }
+
+    // Where a centre lies on an edge, a colour that is neither green nor grey is wrong: on either edge.
+    @ParameterizedTest(name = "edge pixels {0} of the middle red")
+    @CsvSource({"left", "right"})
+    void aWrongColourOnAnEdgeIsRejected(String side) {
+        int size = 66;
+        Oracle sized = new Oracle(size, size, RGBA8888, SUBPIXEL_BITS);
+        ExpectedFrame expected = sized.expectedFrame();
+        Pixels frame = paint(new SyntheticFrame(size, size, 94), (x, y) -> expected.kind(x, y)
+                == ExpectedFrame.Kind.EDGE && (x < size / 2) == side.equals("left") && y < size * 3 / 4 - 2
+                && expected.insideFrom(y) <= expected.insideTo(y) ? 0xffff0000 : 0);
+        WrongPixels wrong = check(sized, 37, frame);
+        assertNotNull(wrong, "red on the " + side + " edge passed");
+        assertTrue(wrong.expected().equals("green (0,255,0) or grey (94,94,94)"), wrong.describe());
+    }
+
+    // A pixel within one step of its colour is right, and the compare goes on past it.
+    @Test
+    void aPixelOffByOneStepHidesNoWrongOneAfterIt() {
+        Pixels frame = paint(new SyntheticFrame(W, H, 94), (x, y) -> y != 10 ? 0 : x == 5 || x == 240 ? Argb.grey(95)
+                : x == 300 ? Argb.grey(200) : 0);
+        assertEquals("frame 37: 1 pixel wrong in x 300..300, y 10..10; expected grey (94,94,94), observed"
+                + " (200,200,200) at (300, 10)", check(oracle, 37, frame).describe());
     }
 
     @ParameterizedTest(name = "{0} subpixel bits: {1}")

@@ -197,9 +197,10 @@ class HeadlessRunTest {
         assertPixel(resumed, 2, 2, Argb.grey(Math.round(Oracle.grey(81) * 255.0f)), "frame 91, the first after the resume");
     }
 
-    // Odd sizes and extreme shapes: the expected frame holds at each, pixel for pixel.
+    // Odd sizes and extreme shapes, and 66x66, where centres lie on all three edges: the expected frame holds at
+    // each, pixel for pixel.
     @ParameterizedTest(name = "{0}")
-    @ValueSource(strings = {"16x16", "17x31", "800x480", "1920x1080", "4096x7"})
+    @ValueSource(strings = {"16x16", "17x31", "66x66", "800x480", "1920x1080", "4096x7"})
     void theLibrarysFramesPassAtEverySize(String size) throws Exception {
         Run run = orvik("--verify", "--size", size, "--quiet");
         assertEquals(ExitCode.OK, run.exit(), run.all());
