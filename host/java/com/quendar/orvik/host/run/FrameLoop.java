@@ -20,7 +20,7 @@ import java.util.List;
 
 /**
  * The frames after init: step, read back what is asked for, let the oracle
- * probe the frame before it is presented, present. Stops at the first frame
+ * check the frame before it is presented, present. Stops at the first frame
  * the oracle rejects, after the frames asked for, when the target asks, when
  * SIGINT or SIGTERM came (after the frame being drawn), or when the target
  * is lost.

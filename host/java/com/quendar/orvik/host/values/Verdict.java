@@ -14,7 +14,7 @@ public enum Verdict {
     ERROR("error", ExitCode.OUTPUT),
     /** A signal or a lost window stopped the run before its last frame; also a report that ends early. */
     INTERRUPTED("interrupted", ExitCode.INTERRUPTED),
-    /** Drawn, not checked: without verification, or a frame that could not be probed. */
+    /** Drawn, not checked: without verification, or a frame drawn at another size than init was given. */
     UNCHECKED("unchecked", ExitCode.OK),
     PASS("pass", ExitCode.OK);
 
