@@ -25,6 +25,7 @@ public final class FrameReads {
     private long framePixels; // pixels of a whole frame at init's size
     private final List<Integer> wholeFrames = new ArrayList<>();
     private int wholeCount;
+    private long wholeNanos;
 
     public FrameReads(ReadPlan plan) {
         this.plan = plan;
@@ -162,5 +163,15 @@ public final class FrameReads {
 
     public int wholeCount() {
         return wholeCount;
+    }
+
+    /** A frame read whole beside the plan took this long to read and check. */
+    public void wholeTook(long nanos) {
+        wholeNanos += nanos;
+    }
+
+    /** What reading and checking a frame whole beside the plan took, on average, in milliseconds. */
+    public double wholeMillis() {
+        return wholeCount == 0 ? 0 : wholeNanos / 1e6 / wholeCount;
     }
 }

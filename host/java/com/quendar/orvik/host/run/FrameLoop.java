@@ -76,6 +76,7 @@ final class FrameLoop {
     private Progress progress;
     private int n;
     private int drawnFrames;
+    private FrameImage wholeImage;
 
     Result run() {
         times = new FrameTimes();
@@ -113,14 +114,16 @@ final class FrameLoop {
         log.rethrowFailure();
         drawnFrames++;
         boolean readWhole = options.wantsPng(n) || verifier != null && options.wantsFullCheck(n);
-        FrameImage image = readWhole ? FrameImage.read(size.width(), size.height()) : null;
+        long readFrom = System.nanoTime();
+        FrameImage image = readWhole ? whole(size).read() : null;
         FrameVerifier.Check check = verifier != null
                 ? verifier.check(n, drawnFrames, surface.drawn(), size, image) : FrameVerifier.Check.NONE;
+        if (readWhole && verifier != null) verifier.reads().wholeTook(System.nanoTime() - readFrom);
         if (check.unchecked()) unchecked++;
         WrongPixels wrong = check.wrong();
         if (wrong != null && image == null) {
             // What a part of the frame showed wrong, told of the whole frame.
-            image = FrameImage.read(size.width(), size.height());
+            image = whole(size).read();
             WrongPixels inWhole = verifier.wrongInWhole(n, drawnFrames, image);
             if (inWhole != null) wrong = inWhole;
         }
@@ -203,7 +206,16 @@ final class FrameLoop {
     // init was given this size: the frames from now on are checked at it.
     private void initialised(SurfaceSize surface, Size size) {
         surface.initialised(size, System.nanoTime());
+        wholeImage = null; // a new context may read in another order
         if (verifier != null) verifier.initialised(size);
+    }
+
+    // The image whole frames are read into, made anew for a new size or context.
+    private FrameImage whole(Size size) {
+        if (wholeImage == null || wholeImage.width() != size.width() || wholeImage.height() != size.height()) {
+            wholeImage = new FrameImage(size.width(), size.height());
+        }
+        return wholeImage;
     }
 
     private Path writePng(FrameImage image, int frame) {

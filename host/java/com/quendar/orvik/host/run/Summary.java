@@ -72,7 +72,8 @@ final class Summary {
         if (reads.wholeCount() > 0) {
             whole = "; " + reads.wholeCount() + " frames read and checked whole beside: " + reads.wholeFrames().stream()
                     .map(String::valueOf).collect(Collectors.joining(", "))
-                    + (reads.wholeCount() > reads.wholeFrames().size() ? ", ..." : "");
+                    + (reads.wholeCount() > reads.wholeFrames().size() ? ", ..." : "") + " (" + Decimals.fixed(
+                    reads.wholeMillis(), 2) + " ms each to read and check)";
         }
         return "checked every pixel it read, " + reads.pixelsPerFrame() + " of " + reads.framePixels()
                 + " a frame on average: " + reads.plan().description() + " (--reads " + reads.plan().word() + "); "

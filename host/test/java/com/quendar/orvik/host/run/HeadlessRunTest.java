@@ -313,7 +313,8 @@ class HeadlessRunTest {
         assertTrue(run.stdout().contains("orvik: verdict: FAIL at frame 3: "), run.all());
         Run right = orvik("--verify", "--reads", "whole", "--full-check", "3", "--frames", "8", "--quiet", "--out",
                 out.toString());
-        assertTrue(right.stdout().contains("; 2 frames read and checked whole beside: 3, 6\n"), right.all());
+        assertTrue(Pattern.compile("; 2 frames read and checked whole beside: 3, 6 \\([0-9]+\\.[0-9]{2} ms each to read and"
+                + " check\\)\n").matcher(right.stdout()).find(), right.all());
     }
 
     @Test
