@@ -79,6 +79,16 @@ public final class NativeHost {
      */
     public static native void readPixels(int x, int y, int width, int height, boolean bgra, ByteBuffer pixels);
 
+    /**
+     * The wrong pixels of a region read back: rows top to top + rows - 1 of a frame, width pixels from column
+     * left, as read (bottom row first, in RGBA or BGRA bytes). spans holds four columns for each row of the frame:
+     * the first and last pixel that may be green, and the first and last that must be (none where first is past
+     * last); the others must be grey. Each channel may be off by tolerance's, packed as 0xAARRGGBB like grey and
+     * green. mask, when given, gets 1 for each wrong pixel, top row first.
+     */
+    public static native int wrongPixels(ByteBuffer pixels, int left, int top, int width, int rows, int[] spans,
+            int grey, int green, int tolerance, boolean bgra, byte[] mask);
+
     /** The letter the platform log writes a record of this priority with, as in "I/tag: text". */
     public static native char priorityLetter(int priority);
 

@@ -19,6 +19,7 @@ public final class ExpectedFrame {
     private final int[] insideTo;
     private final int[] possibleFrom;
     private final int[] possibleTo;
+    private final int[] spans;
 
     public ExpectedFrame(int width, int height, double epsilon) {
         this.width = width;
@@ -40,6 +41,13 @@ public final class ExpectedFrame {
             possibleTo[y] = clamp((int) Math.floor(possible[1] - 0.5));
             if (inside[0] >= inside[1]) insideTo[y] = insideFrom[y] - 1;
             if (possible[0] > possible[1]) possibleTo[y] = possibleFrom[y] - 1;
+        }
+        spans = new int[height * 4];
+        for (int y = 0; y < height; y++) {
+            spans[y * 4] = possibleFrom[y];
+            spans[y * 4 + 1] = possibleTo[y];
+            spans[y * 4 + 2] = insideFrom[y];
+            spans[y * 4 + 3] = insideTo[y];
         }
     }
 
@@ -84,6 +92,14 @@ public final class ExpectedFrame {
         if (x >= insideFrom[y] && x <= insideTo[y]) return Kind.INSIDE;
         if (x >= possibleFrom[y] && x <= possibleTo[y]) return Kind.EDGE;
         return Kind.OUTSIDE;
+    }
+
+    /**
+     * Four columns a row, top row first: the first and last pixel that may be
+     * green, and the first and last that must be; the others must be grey.
+     */
+    int[] spans() {
+        return spans;
     }
 
     int insideFrom(int y) {

@@ -68,6 +68,11 @@ public final class FrameImage extends Pixels {
         return bytes;
     }
 
+    /** Whether the bytes are in BGRA order, else RGBA. */
+    boolean bgra() {
+        return bgra;
+    }
+
     /** A pixel of {@link #pixels()} as {@link Argb}: BGRA bytes are that int already, RGBA ones swap red and blue. */
     int argb(int stored) {
         return bgra ? stored : stored & 0xff00ff00 | (stored & 0xff) << 16 | stored >>> 16 & 0xff;

@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.output;
 
+import com.quendar.orvik.host.oracle.FrameImage;
 import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.oracle.Pixels;
 import com.quendar.orvik.host.oracle.WrongPixels;
@@ -17,7 +18,7 @@ public final class FailureImages {
      * into dir, the largest wrong region marked, and returns their paths;
      * throws WriteFailedException.
      */
-    public static List<Path> write(Oracle oracle, int frame, Pixels observed, WrongPixels wrong, Path dir,
+    public static List<Path> write(Oracle oracle, int frame, FrameImage observed, WrongPixels wrong, Path dir,
             String frameName) {
         try {
             Files.createDirectories(dir);

@@ -188,9 +188,21 @@ class OracleTest {
     @CsvSource({"8, 1", "6, 5", "5, 9", "4, 17"})
     void theToleranceIsOneStepOfTheChannelsBitDepth(int bits, int step) {
         Oracle coarse = new Oracle(W, H, new ConfigSizes(bits, bits, bits, 0, 0, 0), SUBPIXEL_BITS);
-        assertTrue(coarse.within(Argb.grey(100), Argb.grey(100 + step)), "off by " + step + " at " + bits + " bits");
-        assertFalse(coarse.within(Argb.grey(100), Argb.grey(101 + step)), "off by " + (step + 1) + " at " + bits
-                + " bits");
+        int level = Oracle.greyLevel(37);
+        assertNull(check(coarse, 37, new SyntheticFrame(W, H, level + step)), "off by " + step + " at " + bits + " bits");
+        assertNotNull(check(coarse, 37, new SyntheticFrame(W, H, level - step - 1)), "off by " + (step + 1) + " at "
+                + bits + " bits");
+    }
+
+    // Each channel has its own: with 4 bits of blue, blue may be off by 17, red and green by 1.
+    @ParameterizedTest(name = "observed {0} inside")
+    @CsvSource({"0xff00ff10, true", "0xff00ff12, false", "0xff10ff00, false", "0xff02ff00, false", "0xff00fd00, false"})
+    void eachChannelHasItsOwnTolerance(long observed, boolean passes) {
+        Oracle uneven = new Oracle(W, H, new ConfigSizes(8, 8, 4, 8, 0, 0), SUBPIXEL_BITS);
+        Region patch = new Region(236, 456, 8, 8);
+        Pixels frame = paint(new SyntheticFrame(W, H, 94), (x, y) -> patch.holds(x, y) ? (int) observed : 0);
+        WrongPixels wrong = check(uneven, 37, frame);
+        assertEquals(passes, wrong == null, wrong == null ? "passed" : wrong.describe());
     }
 
     // Any 8 frames in a row read every row once; the first reads the apex, the second the base.
@@ -228,7 +240,8 @@ class OracleTest {
         Region patch = new Region(236, 356, 8, 8);
         Pixels observedFrame = paint(new SyntheticFrame(W, H, 94), (x, y) -> patch.holds(x, y) ? 0xffff0000 : 0);
         WrongPixels wrong = check(oracle, 37, observedFrame);
-        List<Path> files = FailureImages.write(oracle, 37, observedFrame, wrong, dir, "frame-0037");
+        List<Path> files = FailureImages.write(oracle, 37, SyntheticFrame.read(observedFrame), wrong, dir,
+                "frame-0037");
         assertEquals(List.of("frame-0037-observed.png", "frame-0037-expected.png", "frame-0037-difference.png"),
                 files.stream().map(f -> f.getFileName().toString()).collect(Collectors.toList()));
 

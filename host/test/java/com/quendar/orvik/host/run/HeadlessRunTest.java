@@ -6,7 +6,6 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.ReadPlan;
-import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.values.GlStack;
@@ -149,7 +148,9 @@ class HeadlessRunTest {
 
     private static void assertPixel(BufferedImage image, int x, int y, int want, String where) {
         int seen = image.getRGB(x, y);
-        assertTrue(new Oracle(image.getWidth(), image.getHeight(), new ConfigSizes(8, 8, 8, 8, 0, 0), 8).within(want, seen),
+        boolean within = true; // one step of 8 bits in each channel
+        for (int shift = 0; shift < 32; shift += 8) within &= Math.abs((want >>> shift & 0xff) - (seen >>> shift & 0xff)) <= 1;
+        assertTrue(within,
                 where + ": expected " + Argb.format(want) + " observed " + Argb.format(seen) + " at (" + x + ", " + y + ")");
     }
 
