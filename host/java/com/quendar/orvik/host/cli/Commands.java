@@ -7,6 +7,7 @@ import java.util.concurrent.Callable;
 import java.util.stream.Collectors;
 import com.quendar.orvik.host.natives.NativeWayland;
 import com.quendar.orvik.host.stack.GlStacks;
+import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Size;
@@ -138,8 +139,8 @@ final class Commands {
         command.addOption(valued(READS, "PLAN", String.class).completionCandidates(ReadPlan.wordList())
                 .description("How --verify reads the frames back: " + ReadPlan.BANDS.word() + ", "
                 + ReadPlan.BANDS.description() + ", or " + ReadPlan.WHOLE.word() + ", "
-                + ReadPlan.WHOLE.description() + " (default: whole on zink and virgl, whose every read waits on"
-                + " a copy, bands elsewhere).").build());
+                + ReadPlan.WHOLE.description() + " (default: by the GL stack, whichever costs it less: "
+                + readPlanDefaults() + ").").build());
         command.addOption(valued(EXPECT_RENDERER, "TEXT", String.class)
                 .description("Exit 1 before the first frame unless GL_RENDERER contains TEXT (e.g. llvmpipe).").build());
         command.addOption(valued(REPORT, "FILE", Path.class).description("Write a JSON-lines report: GL strings, EGL"
@@ -173,6 +174,20 @@ final class Commands {
                 .build());
         command.addSubcommand("report", report);
         return command;
+    }
+
+    // "bands on llvmpipe and softpipe; whole on zink, virgl, swiftshader and other GLs", from gl/stacks.txt.
+    private static String readPlanDefaults() {
+        List<String> parts = new ArrayList<>();
+        for (ReadPlan plan : ReadPlan.values()) {
+            List<String> on = new ArrayList<>(GlStacks.all().stream().filter(st -> st.reads() == plan)
+                    .map(GlStack::name).toList());
+            if (plan == ReadPlan.OTHER_GLS) on.add("other GLs");
+            if (on.isEmpty()) continue;
+            String last = on.remove(on.size() - 1);
+            parts.add(plan.word() + " on " + (on.isEmpty() ? last : String.join(", ", on) + " and " + last));
+        }
+        return String.join("; ", parts);
     }
 
     /** The options as given, once parsed. */

@@ -128,10 +128,11 @@ public final class Main implements Callable<Integer> {
         // AWT for the window only: headless, image encoding must never look for a display.
         boolean window = options.surface() == RunOptions.Surface.X11_WINDOW;
         System.setProperty("java.awt.headless", Boolean.toString(!window));
-        int exit = window ? new WindowRun(options, printer).run()
+        int exit = window ? new WindowRun(options, printer, GlStacks::readPlanFor).run()
                 : options.surface() == RunOptions.Surface.WAYLAND ? new RenderRun(options, printer,
-                        size -> WaylandTarget.open(size, options.fullscreen(), options.fps() > 0 ? 0 : 1)).run()
-                : new RenderRun(options, printer, PbufferTarget::open).run();
+                        size -> WaylandTarget.open(size, options.fullscreen(), options.fps() > 0 ? 0 : 1),
+                        GlStacks::readPlanFor).run()
+                : new RenderRun(options, printer, PbufferTarget::open, GlStacks::readPlanFor).run();
         return RunPages.write(options, exit, printer::result, printer::error);
     }
 

@@ -31,12 +31,16 @@ public final class RenderRun {
     private final RunOptions options;
     private final Printer printer;
     private final Function<Size, RenderTarget> targets;
+    private final Function<String, ReadPlan> readPlans;
     private boolean summaryReported;
 
-    public RenderRun(RunOptions options, Printer printer, Function<Size, RenderTarget> targets) {
+    /** readPlans: how --verify reads the frames of the GL whose GL_RENDERER it is given, unless --reads says. */
+    public RenderRun(RunOptions options, Printer printer, Function<Size, RenderTarget> targets,
+            Function<String, ReadPlan> readPlans) {
         this.options = options;
         this.printer = printer;
         this.targets = targets;
+        this.readPlans = readPlans;
     }
 
     public int run() {
@@ -128,7 +132,7 @@ public final class RenderRun {
             return ExitCode.FAILED;
         }
         ReadPlan plan = !options.verify() ? null : options.reads() != null ? options.reads()
-                : ReadPlan.forRenderer(gl.renderer());
+                : readPlans.apply(gl.renderer());
         log.setFrame(0);
         ProgramKeeper keeper = new ProgramKeeper();
         keeper.init(size);

@@ -1,6 +1,7 @@
 package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.natives.GraphicsException;
 import com.quendar.orvik.host.natives.NativeWindow;
@@ -9,6 +10,7 @@ import java.awt.HeadlessException;
 import java.lang.reflect.InvocationTargetException;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.FutureTask;
+import java.util.function.Function;
 
 /**
  * --window: the window on AWT's threads, the run on a render thread of its
@@ -24,10 +26,13 @@ public final class WindowRun {
 
     private final RunOptions options;
     private final Printer printer;
+    private final Function<String, ReadPlan> readPlans;
 
-    public WindowRun(RunOptions options, Printer printer) {
+    /** readPlans as RenderRun takes them. */
+    public WindowRun(RunOptions options, Printer printer, Function<String, ReadPlan> readPlans) {
         this.options = options;
         this.printer = printer;
+        this.readPlans = readPlans;
     }
 
     public int run() {
@@ -69,7 +74,7 @@ public final class WindowRun {
         }
         int swapInterval = options.fps() > 0 ? 0 : 1;
         FutureTask<Integer> frames = new FutureTask<>(
-                () -> new RenderRun(options, printer, size -> WindowTarget.open(viewer, swapInterval)).run());
+                () -> new RenderRun(options, printer, size -> WindowTarget.open(viewer, swapInterval), readPlans).run());
         new Thread(frames, "orvik-render").start();
         int code = exitCode(frames);
         // Disposing of a window whose X resources are gone, or exiting

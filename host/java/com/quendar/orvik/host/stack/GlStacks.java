@@ -1,6 +1,7 @@
 package com.quendar.orvik.host.stack;
 
 import com.quendar.orvik.host.values.GlStack;
+import com.quendar.orvik.host.values.ReadPlan;
 import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStream;
@@ -10,6 +11,7 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.LinkedHashMap;
+import java.util.Comparator;
 import java.util.List;
 import java.util.Map;
 import java.util.Optional;
@@ -33,6 +35,16 @@ public final class GlStacks {
 
     public static Optional<GlStack> named(String name) {
         return ALL.stream().filter(s -> s.name().equals(name)).findFirst();
+    }
+
+    /**
+     * How --verify reads the frames of the GL whose GL_RENDERER this is: as
+     * the stack whose renderer it starts with does, or OTHER_GLS.
+     */
+    public static ReadPlan readPlanFor(String renderer) {
+        return all().stream().filter(s -> renderer.startsWith(s.renderer()))
+                .max(Comparator.comparingInt(s -> s.renderer().length())).map(GlStack::reads)
+                .orElse(ReadPlan.OTHER_GLS);
     }
 
     public static List<String> names() {
@@ -63,6 +75,7 @@ public final class GlStacks {
         final Map<String, String> env = new LinkedHashMap<>();
         String what = "";
         String renderer;
+        ReadPlan reads;
         final List<GlStack.Need> needs = new ArrayList<>();
         List<String> server = List.of();
         final Map<String, String> serverEnv = new LinkedHashMap<>();
@@ -74,8 +87,9 @@ public final class GlStacks {
 
         GlStack build() {
             if (renderer == null) throw new IllegalStateException("stack " + name + " has no renderer line");
-            return new GlStack(name, what, Map.copyOf(env), renderer, List.copyOf(needs), server, Map.copyOf(serverEnv),
-                    noWayland);
+            if (reads == null) throw new IllegalStateException("stack " + name + " has no reads line");
+            return new GlStack(name, what, Map.copyOf(env), renderer, reads, List.copyOf(needs), server,
+                    Map.copyOf(serverEnv), noWayland);
         }
     }
 
@@ -98,6 +112,10 @@ public final class GlStacks {
                     case "env" -> put(stack.env, value, line);
                     case "what" -> stack.what = value;
                     case "renderer" -> stack.renderer = value;
+                    case "reads" -> {
+                        stack.reads = ReadPlan.of(value);
+                        if (stack.reads == null) throw new IllegalStateException("stacks.txt: not " + ReadPlan.words() + " in " + line);
+                    }
                     case "needs" -> {
                         String[] need = value.split("\\s+", 2);
                         stack.needs.add(new GlStack.Need(need[0], Path.of(need[1])));

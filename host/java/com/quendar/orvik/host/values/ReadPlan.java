@@ -41,13 +41,10 @@ public enum ReadPlan {
     }
 
     /**
-     * The plan that costs this GL least: the whole frame where every read
-     * waits on a copy or a round trip (zink's staging copy, virgl's server),
-     * bands elsewhere.
+     * The plan of a GL that gl/stacks.txt does not list, a GPU's say: where
+     * every read waits on a copy or a round trip, fewer and larger reads cost less.
      */
-    public static ReadPlan forRenderer(String renderer) {
-        return renderer.startsWith("zink") || renderer.startsWith("virgl") ? WHOLE : BANDS;
-    }
+    public static final ReadPlan OTHER_GLS = WHOLE;
 
     /** The words, each a plan's. */
     public static List<String> wordList() {

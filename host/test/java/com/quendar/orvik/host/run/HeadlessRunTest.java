@@ -5,7 +5,6 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.quendar.orvik.host.values.ExitCode;
-import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.values.GlStack;
@@ -128,7 +127,7 @@ class HeadlessRunTest {
         String summary = lines.get(lines.size() - 1);
         assertTrue(summary.startsWith("{\"event\":\"summary\",\"frames\":202,") && summary.contains("\"p99_ms\":")
                 && summary.contains("\"gl_errors\":0,\"verdict\":\"pass\""), summary);
-        assertTrue(summary.contains("\"reads\":\"" + ReadPlan.forRenderer(RENDERER).word() + "\""), summary);
+        assertTrue(summary.contains("\"reads\":\"" + STACK.reads().word() + "\""), summary);
     }
 
     // (x, y) from the top left; a frame stored bottom row first would put the apex at the bottom.

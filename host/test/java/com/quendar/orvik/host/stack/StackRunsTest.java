@@ -20,6 +20,8 @@ import java.util.zip.GZIPInputStream;
 import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
 
 /**
  * --gl as a user runs it: ./orvik with -Xcheck:jni. The runs that start a
@@ -93,6 +95,15 @@ class StackRunsTest {
             assertTrue(run.stdout().contains(stack.name() + " "), run.all());
             assertTrue(run.stdout().contains(stack.what()), run.all());
         }
+    }
+
+    // A GL takes the plan of the stack whose renderer its GL_RENDERER starts with, the longest such; one of no
+    // stack's, the plan for other GLs.
+    @ParameterizedTest(name = "{0}")
+    @CsvSource({"llvmpipe (LLVM 15.0.6, 256 bits), bands", "softpipe, bands", "zink (llvmpipe (LLVM 15.0.6)), whole",
+        "zink (SwiftShader Device (LLVM 10.0.0)), whole", "virgl (llvmpipe), whole", "Mali-G78 r32p1, whole"})
+    void aGlReadsByItsStacksPlan(String renderer, String plan) {
+        assertEquals(plan, GlStacks.readPlanFor(renderer).word());
     }
 
     @Test
