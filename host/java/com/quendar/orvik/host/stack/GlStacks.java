@@ -11,7 +11,6 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.LinkedHashMap;
-import java.util.Comparator;
 import java.util.List;
 import java.util.Map;
 import java.util.Optional;
@@ -42,8 +41,7 @@ public final class GlStacks {
      * the stack whose renderer it starts with does, or OTHER_GLS.
      */
     public static ReadPlan readPlanFor(String renderer) {
-        return all().stream().filter(s -> renderer.startsWith(s.renderer()))
-                .max(Comparator.comparingInt(s -> s.renderer().length())).map(GlStack::reads)
+        return all().stream().filter(s -> renderer.startsWith(s.renderer())).findFirst().map(GlStack::reads)
                 .orElse(ReadPlan.OTHER_GLS);
     }
 

@@ -97,8 +97,8 @@ class StackRunsTest {
         }
     }
 
-    // A GL takes the plan of the stack whose renderer its GL_RENDERER starts with, the longest such; one of no
-    // stack's, the plan for other GLs.
+    // A GL takes the plan of the stack whose renderer its GL_RENDERER starts with; one of no stack's, the plan
+    // for other GLs.
     @ParameterizedTest(name = "{0}")
     @CsvSource({"'llvmpipe (LLVM 15.0.6, 256 bits)', bands", "softpipe, bands", "zink (llvmpipe (LLVM 15.0.6)), whole",
         "zink (SwiftShader Device (LLVM 10.0.0)), whole", "virgl (llvmpipe), whole", "Mali-G78 r32p1, whole"})
