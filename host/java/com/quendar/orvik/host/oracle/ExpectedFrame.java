@@ -13,41 +13,27 @@ public final class ExpectedFrame {
     private final int width;
     private final int height;
     private final double epsilon;
-    // Per row: the first and last pixel that must be green (first > last for
-    // none), and the first and last that may be; outside them the grey.
-    private final int[] insideFrom;
-    private final int[] insideTo;
-    private final int[] possibleFrom;
-    private final int[] possibleTo;
+    // Four columns a row: the first and last pixel that may be green, and the
+    // first and last that must be (first > last for none); outside them the grey.
     private final int[] spans;
 
     public ExpectedFrame(int width, int height, double epsilon) {
         this.width = width;
         this.height = height;
         this.epsilon = epsilon;
-        insideFrom = new int[height];
-        insideTo = new int[height];
-        possibleFrom = new int[height];
-        possibleTo = new int[height];
+        spans = new int[height * 4];
         Triangle t = new Triangle(width, height);
         for (int y = 0; y < height; y++) {
             double[] inside = span(t, y + 0.5, epsilon);
             double[] possible = span(t, y + 0.5, -epsilon);
-            // A centre x + 0.5 strictly within the open span must be covered...
-            insideFrom[y] = clamp((int) Math.floor(inside[0] - 0.5) + 1);
-            insideTo[y] = clamp((int) Math.ceil(inside[1] - 0.5) - 1);
-            // ... and one outside the closed span must not be.
-            possibleFrom[y] = clamp((int) Math.ceil(possible[0] - 0.5));
-            possibleTo[y] = clamp((int) Math.floor(possible[1] - 0.5));
-            if (inside[0] >= inside[1]) insideTo[y] = insideFrom[y] - 1;
-            if (possible[0] > possible[1]) possibleTo[y] = possibleFrom[y] - 1;
-        }
-        spans = new int[height * 4];
-        for (int y = 0; y < height; y++) {
-            spans[y * 4] = possibleFrom[y];
-            spans[y * 4 + 1] = possibleTo[y];
-            spans[y * 4 + 2] = insideFrom[y];
-            spans[y * 4 + 3] = insideTo[y];
+            // A centre x + 0.5 outside the closed span must not be covered...
+            int possibleFrom = clamp((int) Math.ceil(possible[0] - 0.5));
+            spans[y * 4] = possibleFrom;
+            spans[y * 4 + 1] = possible[0] > possible[1] ? possibleFrom - 1 : clamp((int) Math.floor(possible[1] - 0.5));
+            // ... and one strictly within the open span must be.
+            int insideFrom = clamp((int) Math.floor(inside[0] - 0.5) + 1);
+            spans[y * 4 + 2] = insideFrom;
+            spans[y * 4 + 3] = inside[0] >= inside[1] ? insideFrom - 1 : clamp((int) Math.ceil(inside[1] - 0.5) - 1);
         }
     }
 
@@ -89,8 +75,8 @@ public final class ExpectedFrame {
     }
 
     public Kind kind(int x, int y) {
-        if (x >= insideFrom[y] && x <= insideTo[y]) return Kind.INSIDE;
-        if (x >= possibleFrom[y] && x <= possibleTo[y]) return Kind.EDGE;
+        if (x >= insideFrom(y) && x <= insideTo(y)) return Kind.INSIDE;
+        if (x >= spans[y * 4] && x <= spans[y * 4 + 1]) return Kind.EDGE;
         return Kind.OUTSIDE;
     }
 
@@ -103,18 +89,10 @@ public final class ExpectedFrame {
     }
 
     int insideFrom(int y) {
-        return insideFrom[y];
+        return spans[y * 4 + 2];
     }
 
     int insideTo(int y) {
-        return insideTo[y];
-    }
-
-    int possibleFrom(int y) {
-        return possibleFrom[y];
-    }
-
-    int possibleTo(int y) {
-        return possibleTo[y];
+        return spans[y * 4 + 3];
     }
 }
