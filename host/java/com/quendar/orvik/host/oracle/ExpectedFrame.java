@@ -12,7 +12,6 @@ public final class ExpectedFrame {
 
     private final int width;
     private final int height;
-    private final double epsilon;
     // Four columns a row: the first and last pixel that may be green, and the
     // first and last that must be (first > last for none); outside them the grey.
     private final int[] spans;
@@ -20,7 +19,6 @@ public final class ExpectedFrame {
     public ExpectedFrame(int width, int height, double epsilon) {
         this.width = width;
         this.height = height;
-        this.epsilon = epsilon;
         spans = new int[height * 4];
         Triangle t = new Triangle(width, height);
         for (int y = 0; y < height; y++) {
@@ -67,11 +65,6 @@ public final class ExpectedFrame {
 
     public int height() {
         return height;
-    }
-
-    /** How far from an edge, in pixels, a centre may lie and still go either way. */
-    public double epsilon() {
-        return epsilon;
     }
 
     public Kind kind(int x, int y) {

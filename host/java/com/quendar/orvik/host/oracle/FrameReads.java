@@ -134,11 +134,6 @@ public final class FrameReads {
         return framePixels;
     }
 
-    /** Frames checked over the run. */
-    public long frames() {
-        return frames;
-    }
-
     /** Pixels read a checked frame, on average. */
     public long pixelsPerFrame() {
         return frames == 0 ? 0 : Math.round((double) pixels / frames);
