@@ -40,9 +40,9 @@ public final class FrameReads {
         return schedule(oracle)[index % ReadPlan.FRAMES].length > 0;
     }
 
+    // Made on the first frame after init, for the oracle of init's size.
     private FrameImage[][] schedule(Oracle oracle) {
-        if (schedule == null || schedule[0].length > 0 && schedule[0][0].width() != oracle.width()
-                || lastRead.length != oracle.height()) {
+        if (schedule == null) {
             schedule = new FrameImage[ReadPlan.FRAMES][];
             for (int i = 0; i < ReadPlan.FRAMES; i++) {
                 schedule[i] = regions(plan, oracle.width(), oracle.height(), i).stream()
