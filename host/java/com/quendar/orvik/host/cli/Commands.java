@@ -131,8 +131,8 @@ final class Commands {
                 + " unchecked.").build());
         command.addOption(flag(VERIFY).description("Check the frames against the expected grey and triangle, pixel"
                 + " for pixel, before each is presented (the default): every pixel is read within each "
-                + ReadPlan.FRAMES + " frames, and every pixel read is checked; on a wrong pixel write observed, expected"
-                + " and difference PNGs and exit 1.").build());
+                + ReadPlan.FRAMES + " frames, and every pixel read is checked; on a wrong pixel write observed,"
+                + " expected and difference PNGs and exit 1.").build());
         command.addOption(valued(FULL_CHECK, "K", Integer.class).description("With --verify: read every K-th frame"
                 + " whole and check it so, for faults that last a frame (frames written as PNGs are checked whole"
                 + " too).").build());

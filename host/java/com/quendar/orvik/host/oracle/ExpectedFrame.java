@@ -27,7 +27,8 @@ public final class ExpectedFrame {
             // A centre x + 0.5 outside the closed span must not be covered...
             int possibleFrom = clamp((int) Math.ceil(possible[0] - 0.5));
             spans[y * 4] = possibleFrom;
-            spans[y * 4 + 1] = possible[0] > possible[1] ? possibleFrom - 1 : clamp((int) Math.floor(possible[1] - 0.5));
+            spans[y * 4 + 1] = possible[0] > possible[1] ? possibleFrom - 1
+                    : clamp((int) Math.floor(possible[1] - 0.5));
             // ... and one strictly within the open span must be.
             int insideFrom = clamp((int) Math.floor(inside[0] - 0.5) + 1);
             spans[y * 4 + 2] = insideFrom;

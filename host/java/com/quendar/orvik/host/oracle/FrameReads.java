@@ -68,7 +68,9 @@ public final class FrameReads {
      * to the top ones.
      */
     public static List<Region> regions(ReadPlan plan, int width, int height, int index) {
-        if (plan == ReadPlan.WHOLE) return index % ReadPlan.FRAMES == 0 ? List.of(new Region(0, 0, width, height)) : List.of();
+        if (plan == ReadPlan.WHOLE) {
+            return index % ReadPlan.FRAMES == 0 ? List.of(new Region(0, 0, width, height)) : List.of();
+        }
         int band = BAND_ORDER[index % ReadPlan.FRAMES];
         List<Region> regions = new ArrayList<>(2);
         int top = boundary(band, height);
@@ -151,7 +153,7 @@ public final class FrameReads {
         return true;
     }
 
-    /** The host's frames read whole beside the plan (PNGs, --full-check), the first WHOLE_NAMED of them; wholeCount: all. */
+    /** The host's frames read whole beside the plan (PNGs, --full-check), the first WHOLE_NAMED; wholeCount: all. */
     public List<Integer> wholeFrames() {
         return wholeFrames;
     }

@@ -112,7 +112,9 @@ public final class GlStacks {
                     case "renderer" -> stack.renderer = value;
                     case "reads" -> {
                         stack.reads = ReadPlan.of(value);
-                        if (stack.reads == null) throw new IllegalStateException("stacks.txt: not " + ReadPlan.words() + " in " + line);
+                        if (stack.reads == null) {
+                            throw new IllegalStateException("stacks.txt: not " + ReadPlan.words() + " in " + line);
+                        }
                     }
                     case "needs" -> {
                         String[] need = value.split("\\s+", 2);
