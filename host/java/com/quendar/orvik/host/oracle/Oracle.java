@@ -168,14 +168,12 @@ public final class Oracle {
         });
     }
 
-    // A line one pixel outside the region, or on its border where that is off the frame.
-    private boolean onOutline(Region box, int x, int y) {
-        int left = Math.max(0, box.left() - 1);
-        int right = Math.min(width() - 1, box.right() + 1);
-        int top = Math.max(0, box.top() - 1);
-        int bottom = Math.min(height() - 1, box.bottom() + 1);
-        if (x < left || x > right || y < top || y > bottom) return false;
-        return x == left || x == right || y == top || y == bottom;
+    // A ring 2 pixels wide, 2 pixels out from the region, that a small region
+    // is seen by at a glance; off the frame it is cut.
+    private static boolean onOutline(Region box, int x, int y) {
+        int dx = Math.max(box.left() - x, x - box.right());
+        int dy = Math.max(box.top() - y, y - box.bottom());
+        int out = Math.max(dx, dy);
+        return out >= 2 && out <= 3;
     }
-
 }

@@ -254,9 +254,10 @@ class OracleTest {
         BufferedImage difference = ImageIO.read(files.get(2).toFile());
         assertEquals(Argb.BLACK, difference.getRGB(240, 466), "difference at the centroid");
         assertEquals(Argb.WHITE, difference.getRGB(240, 360), "difference in the patch");
-        assertEquals(Argb.RED, difference.getRGB(235, 355), "the region's frame at its top left");
-        assertEquals(Argb.RED, difference.getRGB(244, 364), "the region's frame at its bottom right");
-        assertEquals(Argb.BLACK, difference.getRGB(246, 366), "difference beyond the frame");
+        assertEquals(Argb.BLACK, difference.getRGB(235, 355), "between the region and its frame");
+        assertEquals(Argb.RED, difference.getRGB(234, 354), "the region's frame at its top left");
+        assertEquals(Argb.RED, difference.getRGB(246, 366), "the region's frame at its bottom right");
+        assertEquals(Argb.BLACK, difference.getRGB(247, 367), "difference beyond the frame");
     }
 
     // The frame with the pixels the function gives a colour to (not 0) painted over.
