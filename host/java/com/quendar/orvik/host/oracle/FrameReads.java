@@ -17,6 +17,7 @@ public final class FrameReads {
     private final ReadPlan plan;
     private FrameImage[][] schedule; // the images each frame of a cycle reads into, for init's size
     private int index; // frames checked since init
+    private int slot; // where the plan stands in its cycle of FRAMES frames
     private int[] lastRead = new int[0]; // per row, the index of the frame it was last read in; -1 for none yet
     private int longestUnread; // the most frames in a row any row went unread, over the run
     private boolean someRowUnread; // between two inits, or up to the end
@@ -37,7 +38,7 @@ public final class FrameReads {
 
     /** Whether the plan reads any of the next frame. */
     public boolean readsNext(Oracle oracle) {
-        return schedule(oracle)[index % ReadPlan.FRAMES].length > 0;
+        return schedule(oracle)[slot].length > 0;
     }
 
     // Made on the first frame after init, for the oracle of init's size.
@@ -99,7 +100,7 @@ public final class FrameReads {
      * plan moves on a frame.
      */
     public Checked check(Oracle oracle, int n, int hostFrame, FrameImage whole) {
-        FrameImage[] images = whole != null ? new FrameImage[] {whole} : schedule(oracle)[index % ReadPlan.FRAMES];
+        FrameImage[] images = whole != null ? new FrameImage[] {whole} : schedule(oracle)[slot];
         if (whole != null) schedule(oracle);
         int read = 0;
         WrongPixels wrong = null;
@@ -114,8 +115,11 @@ public final class FrameReads {
         if (whole != null) {
             wholeCount++;
             if (wholeFrames.size() < WHOLE_NAMED) wholeFrames.add(hostFrame);
+            // The plan's own whole frame is this one: it is not read twice within 8 frames.
+            if (plan == ReadPlan.WHOLE) slot = 0;
         }
         index++;
+        slot = (slot + 1) % ReadPlan.FRAMES;
         frames++;
         pixels += read;
         return new Checked(wrong, read);
@@ -129,6 +133,7 @@ public final class FrameReads {
         if (index > 0 && !everyRowRead()) someRowUnread = true;
         schedule = null;
         index = 0;
+        slot = 0;
     }
 
     /** The pixels of a whole frame at the last init's size. */

@@ -115,6 +115,7 @@ final class FrameLoop {
         drawnFrames++;
         boolean readWhole = options.wantsPng(n) || verifier != null && options.wantsFullCheck(n);
         long readFrom = System.nanoTime();
+        if (readWhole && verifier != null) verifier.whileDrawn();
         FrameImage image = readWhole ? whole(size).read() : null;
         FrameVerifier.Check check = verifier != null
                 ? verifier.check(n, drawnFrames, surface.drawn(), size, image) : FrameVerifier.Check.NONE;

@@ -72,11 +72,11 @@ final class FrameVerifier {
         }
         if (!size.equals(drawn)) return new Check("drawn for " + drawn + " on a surface of " + size, null, 0);
         if (whole == null) {
-            // Work done here, and not between the frames, keeps the GL's
-            // threads from waiting idle. Only a read waits for the frame: a
-            // glFinish right after a glFlush has zink return before it is drawn.
-            if (reads.readsNext(oracle)) NativeHost.flush();
-            whileDrawn.run();
+            if (reads.readsNext(oracle)) {
+                whileDrawn();
+            } else {
+                whileDrawn.run();
+            }
         }
         FrameReads.Checked checked = reads.check(oracle, rendererFrame, frame, whole);
         // A resize within the frame leaves no one size to check it at.
@@ -84,6 +84,17 @@ final class FrameVerifier {
         // The oracle knows the renderer's frames; the host names its own.
         WrongPixels wrong = checked.wrong() == null ? null : checked.wrong().atFrame(frame);
         return new Check(null, wrong, checked.pixels());
+    }
+
+    /**
+     * Before a read: the frame's commands go to the GL, and the main thread's
+     * work is done while the GL draws, which keeps its threads from waiting
+     * idle. Only the read waits for the frame: a glFinish right after a
+     * glFlush has zink return before it is drawn.
+     */
+    void whileDrawn() {
+        NativeHost.flush();
+        whileDrawn.run();
     }
 
     /** A rejected frame, read whole: what is wrong in all of it, for the renderer's frame and the host's. */

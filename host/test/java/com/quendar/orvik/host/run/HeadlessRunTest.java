@@ -315,6 +315,11 @@ class HeadlessRunTest {
                 out.toString());
         assertTrue(Pattern.compile("; 2 frames read and checked whole beside: 3, 6 \\([0-9]+\\.[0-9]{2} ms each to read and"
                 + " check\\)\n").matcher(right.stdout()).find(), right.all());
+        // The plan's whole frame is the one --full-check read: frames 1, 4, 8 and 12, not 9 as well.
+        Run aligned = orvik("--verify", "--reads", "whole", "--full-check", "4", "--frames", "12", "--quiet", "--out",
+                out.toString());
+        assertTrue(aligned.stdout().contains("orvik: --verify checked every pixel it read, 128000 of 384000 a frame on"
+                + " average"), aligned.all());
     }
 
     @Test
