@@ -8,9 +8,6 @@ public final class Triangle {
     /** The library's vertices in clip space: apex, left base corner, right base corner. */
     private static final double[][] CLIP = {{0.0, 0.5}, {-0.5, -0.5}, {0.5, -0.5}};
 
-    /** Edge i runs from vertex i to vertex i + 1: the left edge, the base, the right edge. */
-    static final String[] EDGE_NAMES = {"the left edge", "the base", "the right edge"};
-
     private final double[] xs = new double[3];
     private final double[] ys = new double[3];
 
@@ -21,23 +18,11 @@ public final class Triangle {
         }
     }
 
-    double x(int vertex) {
-        return xs[vertex];
-    }
-
-    double y(int vertex) {
-        return ys[vertex];
-    }
-
-    double centroidX() {
-        return (xs[0] + xs[1] + xs[2]) / 3;
-    }
-
-    double centroidY() {
-        return (ys[0] + ys[1] + ys[2]) / 3;
-    }
-
-    /** Distance of (x, y) from the line of an edge: positive on the triangle's side. */
+    /**
+     * Distance of (x, y) from the line of edge i, which runs from vertex i to
+     * vertex i + 1 (the left edge, the base, the right edge): positive on the
+     * triangle's side.
+     */
     double inwardDistance(int edge, double x, double y) {
         int from = edge;
         int to = (edge + 1) % 3;
