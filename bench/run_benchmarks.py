@@ -546,21 +546,16 @@ def stack_table(stacks):
     verifies = [("verify", "--verify", ">= 0.85", ">= 0.95", True)]
     verifies += [("verify " + plan, "--verify --reads " + plan, "", "", False) for plan in PLANS]
     for kind, label, plain_goal, limit_goal, spreads in verifies:
-        for size in SIZES:
-            big = size == "480x800"
-            rows.append((f"{label}/--no-verify {size}", plain_goal if big else "",
-                         per_stack(lambda f: "%.3f" % f[size][kind + "/plain"])))
-            if spreads:
-                rows.append((f"  lowest-highest round {size}", "", per_stack(lambda f: f[size]["verify/plain spread"])))
-        for size in SIZES:
-            big = size == "480x800"
-            rows.append((f"{label}/the limit {size}", limit_goal if big else "",
-                         per_stack(lambda f: "%.3f" % f[size][kind + "/limit"])))
-            if spreads:
-                rows.append((f"  lowest-highest round {size}", "", per_stack(lambda f: f[size]["verify/limit spread"])))
-        for size in SIZES:
-            rows.append((f"{label}/the two-row band read {size}", "",
-                         per_stack(lambda f: "%.3f" % f[size][kind + "/band"])))
+        # A ratio at each size, the goal at 480x800, and how far the rounds spread where asked.
+        def ratio_rows(against, key, goal, spread):
+            for size in SIZES:
+                rows.append((f"{label}/{against} {size}", goal if size == "480x800" else "",
+                             per_stack(lambda f: "%.3f" % f[size][kind + "/" + key])))
+                if spreads and spread:
+                    rows.append((f"  lowest-highest round {size}", "", per_stack(lambda f: f[size][spread])))
+        ratio_rows("--no-verify", "plain", plain_goal, "verify/plain spread")
+        ratio_rows("the limit", "limit", limit_goal, "verify/limit spread")
+        ratio_rows("the two-row band read", "band", "", None)
         read = PLANS.get(kind.split(" ", 1)[-1])
         if read:
             for size in SIZES:
