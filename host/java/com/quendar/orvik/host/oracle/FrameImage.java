@@ -3,7 +3,6 @@ package com.quendar.orvik.host.oracle;
 import com.quendar.orvik.host.natives.NativeHost;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
-import java.nio.IntBuffer;
 
 /**
  * A frame read back from the current framebuffer, whole (for PNGs, whole
@@ -13,7 +12,6 @@ import java.nio.IntBuffer;
 public final class FrameImage extends Pixels {
     private final Region region;
     private final ByteBuffer bytes; // GL's order: bottom row first
-    private final IntBuffer pixels; // the same, a pixel an int
     private boolean bgra;
     private boolean orderAsked; // the GL's order is asked on the first read
 
@@ -27,7 +25,6 @@ public final class FrameImage extends Pixels {
         super(width, height);
         this.region = region;
         this.bytes = ByteBuffer.allocateDirect(region.pixels() * 4).order(ByteOrder.LITTLE_ENDIAN);
-        this.pixels = bytes.asIntBuffer();
     }
 
     public static FrameImage read(int width, int height) {
@@ -54,16 +51,7 @@ public final class FrameImage extends Pixels {
         return region;
     }
 
-    public boolean whole() {
-        return region.pixels() == width() * height();
-    }
-
-    /** The pixels as read, bottom row first, each the int of its four bytes in memory order. */
-    IntBuffer pixels() {
-        return pixels;
-    }
-
-    /** The same as bytes, little-endian: a pixel's int at 4 times its index. */
+    /** The pixels as read, bottom row first, little-endian: a pixel's int at 4 times its index. */
     ByteBuffer bytes() {
         return bytes;
     }
@@ -73,7 +61,7 @@ public final class FrameImage extends Pixels {
         return bgra;
     }
 
-    /** A pixel of {@link #pixels()} as {@link Argb}: BGRA bytes are that int already, RGBA ones swap red and blue. */
+    /** A pixel of {@link #bytes()} as {@link Argb}: BGRA bytes are that int already, RGBA ones swap red and blue. */
     int argb(int stored) {
         return bgra ? stored : stored & 0xff00ff00 | (stored & 0xff) << 16 | stored >>> 16 & 0xff;
     }
@@ -81,6 +69,6 @@ public final class FrameImage extends Pixels {
     @Override
     public int argb(int x, int y) {
         if (!region.holds(x, y)) throw new IllegalArgumentException("(" + x + ", " + y + ") was not read: " + region);
-        return argb(pixels.get((region.bottom() - y) * region.width() + x - region.left()));
+        return argb(bytes.getInt(((region.bottom() - y) * region.width() + x - region.left()) * 4));
     }
 }

@@ -114,8 +114,8 @@ final class FrameLoop {
         log.rethrowFailure();
         drawnFrames++;
         boolean readWhole = options.wantsPng(n) || verifier != null && options.wantsFullCheck(n);
-        long readFrom = System.nanoTime();
         if (readWhole && verifier != null) verifier.whileDrawn();
+        long readFrom = System.nanoTime();
         FrameImage image = readWhole ? whole(size).read() : null;
         FrameVerifier.Check check = verifier != null
                 ? verifier.check(n, drawnFrames, surface.drawn(), size, image) : FrameVerifier.Check.NONE;

@@ -29,10 +29,6 @@ final class FrameVerifier {
         boolean unchecked() {
             return uncheckedWhy != null;
         }
-
-        boolean rejected() {
-            return wrong != null;
-        }
     }
 
     /** whileDrawn: work for the main thread while the GL draws a frame that is to be read. */

@@ -53,6 +53,6 @@ public enum ReadPlan {
 
     /** The words, as --reads takes them: "bands or whole". */
     public static String words() {
-        return BANDS.word + " or " + WHOLE.word;
+        return String.join(" or ", wordList());
     }
 }

@@ -36,7 +36,7 @@ final class SyntheticFrame extends Pixels {
         for (int y = region.bottom(); y >= region.top(); y--) {
             for (int x = region.left(); x <= region.right(); x++) {
                 int argb = frame.argb(x, y);
-                image.pixels().put(i++, argb & 0xff00ff00 | (argb & 0xff) << 16 | argb >>> 16 & 0xff);
+                image.bytes().putInt(4 * i++, argb & 0xff00ff00 | (argb & 0xff) << 16 | argb >>> 16 & 0xff);
             }
         }
         return image;
