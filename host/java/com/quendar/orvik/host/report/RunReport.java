@@ -489,7 +489,9 @@ public final class RunReport {
         if (wrong != null && wrong.isJsonObject()) {
             JsonObject w = wrong.getAsJsonObject();
             JsonElement region = w.get(REGION);
-            if (region == null || !region.isJsonObject()) throw new IllegalArgumentException("\"" + WRONG + "\" has no \"" + REGION + "\"");
+            if (region == null || !region.isJsonObject()) {
+                throw new IllegalArgumentException("\"" + WRONG + "\" has no \"" + REGION + "\"");
+            }
             JsonObject r = region.getAsJsonObject();
             failure = new Failure(text(w, TEXT), number(w, WRONG_PIXELS), number(r, LEFT), number(r, TOP),
                     number(r, RIGHT), number(r, BOTTOM), number(w, REGION_PIXELS), number(w, X), number(w, Y),
