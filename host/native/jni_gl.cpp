@@ -72,8 +72,6 @@ JNIEXPORT jstring JNICALL Java_com_quendar_orvik_host_natives_NativeHost_glError
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_finish(JNIEnv*, jclass) { glFinish(); }
 
-JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_flush(JNIEnv*, jclass) { glFlush(); }
-
 // The one other format and type an ES 2.0 GL reads besides RGBA bytes, when it
 // is BGRA bytes: reading the frame as it is stored saves converting every pixel.
 JNIEXPORT jboolean JNICALL Java_com_quendar_orvik_host_natives_NativeHost_readsBgra(JNIEnv*, jclass) {

@@ -4,15 +4,20 @@
 // gives up or crashes in a frame would. "clear:N" clears 3 steps too bright
 // from the Nth clear colour on, as a driver that gets the clear wrong would,
 // and "clear-once:N" the Nth alone, a fault that lasts one frame.
+// "hang-draw:N", "hang-read:N", "hang-swap:N" and "hang-compile:N" never
+// return from the Nth glDrawArrays, glReadPixels, eglSwapBuffers or
+// glCompileShader, as a driver that waits for a GPU that never answers.
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// The GL the library was loaded with: the JVM loads it locally, out of RTLD_NEXT's sight.
+// The GL and EGL the libraries were loaded with: the JVM loads them locally, out of RTLD_NEXT's sight.
 void* realGl(const char* name) { return dlsym(dlopen("libGLESv2.so.2", RTLD_NOW | RTLD_NOLOAD), name); }
 
 // N of the fault named kind, or 0.
@@ -21,6 +26,13 @@ long faultAt(const char* kind) {
     size_t length = std::strlen(kind);
     if (fault == nullptr || std::strncmp(fault, kind, length) != 0 || fault[length] != ':') return 0;
     return std::atol(fault + length + 1);
+}
+
+// Blocks for ever, as a wait on a fence that never signals; a signal's handler still runs.
+void hangAt(const char* kind, long& calls) {
+    ++calls;
+    if (calls != faultAt(kind)) return;
+    while (true) pause();
 }
 
 }  // namespace
@@ -41,10 +53,38 @@ extern "C" GL_APICALL void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GL
     static Draw real = reinterpret_cast<Draw>(realGl("glDrawArrays"));
     static long draws = 0;
     ++draws;
+    static long hangs = 0;
+    hangAt("hang-draw", hangs);
     if (draws == faultAt("segv")) {
         volatile int* nowhere = nullptr;
         *nowhere = 1;
     }
     if (draws == faultAt("abort")) std::abort();
     real(mode, first, count);
+}
+
+extern "C" GL_APICALL void GL_APIENTRY glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                                                    GLenum type, void* pixels) {
+    using Read = void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    static Read real = reinterpret_cast<Read>(realGl("glReadPixels"));
+    static long reads = 0;
+    hangAt("hang-read", reads);
+    real(x, y, width, height, format, type, pixels);
+}
+
+extern "C" GL_APICALL void GL_APIENTRY glCompileShader(GLuint shader) {
+    using Compile = void (*)(GLuint);
+    static Compile real = reinterpret_cast<Compile>(realGl("glCompileShader"));
+    static long compiles = 0;
+    hangAt("hang-compile", compiles);
+    real(shader);
+}
+
+extern "C" EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface) {
+    using Swap = EGLBoolean (*)(EGLDisplay, EGLSurface);
+    static Swap real = reinterpret_cast<Swap>(
+        dlsym(dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD), "eglSwapBuffers"));
+    static long swaps = 0;
+    hangAt("hang-swap", swaps);
+    return real(display, surface);
 }

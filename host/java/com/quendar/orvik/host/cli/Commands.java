@@ -6,6 +6,7 @@ import java.util.List;
 import java.util.concurrent.Callable;
 import java.util.stream.Collectors;
 import com.quendar.orvik.host.natives.NativeWayland;
+import com.quendar.orvik.host.run.Watchdog;
 import com.quendar.orvik.host.stack.GlStacks;
 import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.ReadPlan;
@@ -33,6 +34,8 @@ final class Commands {
     static final String FULLSCREEN = "--fullscreen";
     static final String FPS = "--fps";
     static final String OUT = "--out";
+    /** --out's default; the build reads it from here into the launcher, which puts a crash's report there. */
+    static final String DEFAULT_OUT = "out";
     static final String PNG_EVERY = "--png-every";
     static final String PNG = "--png";
     static final String VERIFY = "--verify";
@@ -46,6 +49,7 @@ final class Commands {
     static final String LIFECYCLE = "--lifecycle";
     static final String QUIET = "--quiet";
     static final String GL = "--gl";
+    static final String TIMEOUT = "--timeout";
 
     /** --gl's words beside the stacks' names. */
     static final String GL_LIST = "list";
@@ -75,7 +79,10 @@ final class Commands {
                 entry("6", "--gl: the GL died under the run: its vtest server went away, or the driver aborted or"
                         + " crashed in a frame (the report ends with verdict crash; a run without --gl ends as the"
                         + " signal does, 134 for an abort)"),
-                entry("130", "SIGINT (Ctrl+C) stopped the run after its frame; 143 SIGTERM did"));
+                entry("7", "the run timed out: a call into EGL, the renderer or the GL did not return within"
+                        + " --timeout (the report ends with verdict timeout)"),
+                entry("130", "SIGINT (Ctrl+C) stopped the run after its frame (or after "
+                        + Watchdog.GRACE_SECONDS + " s, if the frame hangs); 143 SIGTERM did, 129 SIGHUP"));
         List<String[]> environment = new ArrayList<>();
         if (sourceTree) environment.add(entry("ORVIK_BUILD_DIR", "the build ./orvik runs (default: build/default"
                 + " beside it)"));
@@ -121,7 +128,7 @@ final class Commands {
         command.addOption(valued(FPS, "N", Integer.class).description("At most N frames a second (default: as fast"
                 + " as the surface takes them; a window's, one per refresh of the display, on Wayland one per frame"
                 + " callback).").build());
-        command.addOption(valued(OUT, "DIR", Path.class).defaultValue("out").description("Folder for PNGs, and for"
+        command.addOption(valued(OUT, "DIR", Path.class).defaultValue(DEFAULT_OUT).description("Folder for PNGs, and for"
                 + " the images of a frame verification rejects (default: ${DEFAULT-VALUE}).").build());
         command.addOption(valued(PNG_EVERY, "K", Integer.class)
                 .description("Write every K-th frame as DIR/frame-NNNN.png.").build());
@@ -172,6 +179,10 @@ final class Commands {
                 + " then a table comparing them (exit 3 if one is not installed); available: the same on those"
                 + " installed. Each runs in a process of its own. Without --gl, the GL the environment selects.")
                 .build());
+        command.addOption(valued(TIMEOUT, "SECONDS", Integer.class).description("End the run with verdict timeout"
+                + " (exit 7) when a call into EGL, the renderer or the GL does not return within SECONDS (default: "
+                + RunOptions.DEFAULT_TIMEOUT_SECONDS + "; twice that for EGL's set-up, init, the first frame and a"
+                + " --lifecycle event); 0: no timeout.").build());
         command.addSubcommand("report", report);
         return command;
     }
@@ -202,7 +213,7 @@ final class Commands {
                 !given(command, NO_VERIFY), value(command, FULL_CHECK), value(command, READS),
                 value(command, EXPECT_RENDERER), value(command, REPORT),
                 value(command, HTML), value(command, JUNIT), value(command, LIFECYCLE), given(command, QUIET),
-                value(command, GL));
+                value(command, GL), value(command, TIMEOUT));
     }
 
     /** The command line that asks for these options, as another run of the host takes it. */
@@ -228,6 +239,7 @@ final class Commands {
         if (asked.lifecycle() != null) args.addAll(List.of(LIFECYCLE, asked.lifecycle()));
         if (asked.quiet()) args.add(QUIET);
         if (asked.gl() != null) args.addAll(List.of(GL, asked.gl()));
+        if (asked.timeout() != null) args.addAll(List.of(TIMEOUT, asked.timeout().toString()));
         return args;
     }
 

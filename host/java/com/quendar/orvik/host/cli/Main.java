@@ -1,11 +1,13 @@
 package com.quendar.orvik.host.cli;
 
+import com.quendar.orvik.host.process.ParentLink;
+import com.quendar.orvik.host.process.Signals;
 import com.quendar.orvik.host.report.RunPages;
 import com.quendar.orvik.host.run.PbufferTarget;
 import com.quendar.orvik.host.run.Printer;
 import com.quendar.orvik.host.run.RenderRun;
-import com.quendar.orvik.host.run.Signals;
 import com.quendar.orvik.host.run.WaylandTarget;
+import com.quendar.orvik.host.run.Watchdog;
 import com.quendar.orvik.host.run.WindowRun;
 import com.quendar.orvik.host.stack.GlStacks;
 import com.quendar.orvik.host.stack.Hints;
@@ -102,6 +104,7 @@ public final class Main implements Callable<Integer> {
             stderr.println("orvik: " + e.getMessage());
             return e.exitCode();
         }
+        Signals.install();
         return stacks.route(options, () -> run(options));
     }
 
@@ -124,15 +127,17 @@ public final class Main implements Callable<Integer> {
     }
 
     private int run(RunOptions options) {
-        Signals.install();
+        ParentLink.followIfStarted(System.in);
+        Watchdog watchdog = new Watchdog(options.timeout(), printer,
+                exit -> RunPages.write(options, exit, printer::result, printer::error));
         // AWT for the window only: headless, image encoding must never look for a display.
         boolean window = options.surface() == RunOptions.Surface.X11_WINDOW;
         System.setProperty("java.awt.headless", Boolean.toString(!window));
-        int exit = window ? new WindowRun(options, printer, GlStacks::readPlanFor).run()
+        int exit = window ? new WindowRun(options, printer, GlStacks::readPlanFor, watchdog).run()
                 : options.surface() == RunOptions.Surface.WAYLAND ? new RenderRun(options, printer,
                         size -> WaylandTarget.open(size, options.fullscreen(), options.fps() > 0 ? 0 : 1),
-                        GlStacks::readPlanFor).run()
-                : new RenderRun(options, printer, PbufferTarget::open, GlStacks::readPlanFor).run();
+                        GlStacks::readPlanFor, watchdog).run()
+                : new RenderRun(options, printer, PbufferTarget::open, GlStacks::readPlanFor, watchdog).run();
         return RunPages.write(options, exit, printer::result, printer::error);
     }
 

@@ -67,9 +67,6 @@ public final class NativeHost {
 
     public static native void finish();
 
-    /** Sends the commands given so far to the GL, without waiting for them. */
-    public static native void flush();
-
     /** Whether the GL reads the current framebuffer as BGRA bytes too (GL_IMPLEMENTATION_COLOR_READ_FORMAT). */
     public static native boolean readsBgra();
 

@@ -36,11 +36,6 @@ public final class FrameReads {
         return plan;
     }
 
-    /** Whether the plan reads any of the next frame. */
-    public boolean readsNext(Oracle oracle) {
-        return schedule(oracle)[slot].length > 0;
-    }
-
     // Made on the first frame after init, for the oracle of init's size.
     private FrameImage[][] schedule(Oracle oracle) {
         if (schedule == null) {

@@ -16,6 +16,8 @@ import com.quendar.orvik.host.oracle.Region;
 import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.oracle.WrongPixels;
 import com.quendar.orvik.host.values.ReadPlan;
+import java.io.BufferedInputStream;
+import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.Closeable;
 import java.io.EOFException;
@@ -24,6 +26,7 @@ import java.io.InputStream;
 import java.io.StringWriter;
 import java.io.UncheckedIOException;
 import java.nio.ByteBuffer;
+import java.nio.channels.Channels;
 import java.nio.channels.FileChannel;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.FileSystemException;
@@ -42,10 +45,9 @@ import java.util.zip.GZIPOutputStream;
  * leaves only whole lines; a line the disk had no room for is taken back,
  * and a report left with no line is removed. A file named .gz is gzip,
  * flushed after each line so that what a killed run leaves inflates up to
- * its last whole line. Each line is written as it happens, but for the line
- * of a frame that passed or was not checked: that one is held until the
- * run's loop asks for it (writeHeld) or the next line comes, and the run's
- * note says which frame it holds, for a parent to add should the run die.
+ * its last whole line. Each line is written as it happens, a frame's as soon
+ * as the frame is done: a run killed at any moment loses at most the frame
+ * it was drawing.
  */
 public final class Report implements Closeable {
     private final FileChannel out; // null: no report asked for
@@ -54,14 +56,10 @@ public final class Report implements Closeable {
     private final GZIPOutputStream gzip;
     private long written; // bytes of whole lines
     private boolean failed;
+    private int frameLines;
+    private boolean ended; // the summary is written: a line after it would be another run's
     private final StringBuilder frameLine = new StringBuilder(128);
     private byte[] frameBytes = new byte[128];
-    private int heldFrame; // 0: no frame's line is held
-    private int heldRendererFrame;
-    private long heldNanos;
-    private boolean heldVerify;
-    private int heldChecked;
-    private RunNote note = RunNote.NONE;
 
     /** The fields of one event after its name. */
     private interface Fields {
@@ -91,11 +89,6 @@ public final class Report implements Closeable {
         }
         out.truncate(0);
         return new Report(out, file, file.getFileName().toString().endsWith(".gz"));
-    }
-
-    /** From now on the note says which frame's line is held back. */
-    public void noteHeldFrames(RunNote note) {
-        this.note = note;
     }
 
     /** The surface, the EGL config and the GL strings, before init; stack is null unless --gl named one. */
@@ -163,33 +156,18 @@ public final class Report implements Closeable {
         });
     }
 
-    // Nearly every line of a report is a frame with nothing to list,
-    // written between two frames, where a GL's threads go idle and cost the
-    // next frame more the longer they wait. The line is held, to be written
-    // while the GL draws the next frame, and is built by hand, as gson
-    // writes it, into one reused buffer: through gson it took 10 to 30 µs more.
+    // Nearly every line of a report is a frame with nothing to list. It is
+    // built by hand, as gson writes it, into one reused buffer: through gson
+    // it took 10 to 30 µs more.
     private synchronized void passedOrUnchecked(int frame, int rendererFrame, long nanos, boolean verify,
             int checked) {
-        if (out == null || failed) return;
-        writeHeld();
-        heldFrame = frame;
-        heldRendererFrame = rendererFrame;
-        heldNanos = nanos;
-        heldVerify = verify;
-        heldChecked = checked;
-        note.held(frame, rendererFrame, nanos, verify, checked);
-    }
-
-    /** Writes the line of the frame held back, if one is. */
-    public synchronized void writeHeld() {
-        if (heldFrame == 0 || out == null || failed) return;
-        StringBuilder line = frameLine(frameLine, heldFrame, heldRendererFrame, heldNanos, heldVerify, heldChecked);
-        heldFrame = 0;
+        if (out == null || failed || ended) return;
+        frameLines++;
+        StringBuilder line = frameLine(frameLine, frame, rendererFrame, nanos, verify, checked);
         int length = line.length();
         if (frameBytes.length < length) frameBytes = new byte[length * 2];
         for (int i = 0; i < length; i++) frameBytes[i] = (byte) line.charAt(i); // ASCII: names, words, digits
         emit(frameBytes, length);
-        note.held(0, 0, 0, false, 0);
     }
 
     // The line of a frame with nothing to list, in line, emptied first.
@@ -271,20 +249,22 @@ public final class Report implements Closeable {
 
     /**
      * The end of a run that did not get to the end of its frames: failed
-     * before its first frame, or an output could not be written.
+     * before its first frame, an output could not be written, or it was
+     * ended from outside its thread; with the frames it wrote.
      */
     public void summaryWithoutFrames(Verdict verdict, String reason) {
-        write(Event.SUMMARY, json -> json.name(VERDICT).value(verdict.word()).name(REASON).value(reason));
+        int frames = frameLines;
+        write(Event.SUMMARY, json -> json.name(FRAMES).value(frames).name(VERDICT).value(verdict.word())
+                .name(REASON).value(reason));
     }
 
     /**
      * The summary of a run whose process died before it wrote one, added by
-     * the process that started it after the report's last whole line and the
-     * line the run held back (held, from its note; null for none). A gzip
+     * the process that started it after the report's last whole line. A gzip
      * report cut at a line is no stream to add to: its lines and the summary
      * are written anew under a temporary name, then renamed.
      */
-    public static void appendSummary(Path file, RunNote.HeldFrame held, Verdict verdict, String reason)
+    public static void appendSummary(Path file, Verdict verdict, String reason)
             throws IOException {
         if (!file.getFileName().toString().endsWith(".gz")) {
             try (FileChannel channel = FileChannel.open(file, StandardOpenOption.READ, StandardOpenOption.WRITE)) {
@@ -306,7 +286,8 @@ public final class Report implements Closeable {
                 channel.truncate(whole).position(whole);
                 Report report = new Report(channel, file, false);
                 report.written = whole;
-                report.hold(held);
+                report.frameLines = frameLines(Channels.newInputStream(channel.position(0)), whole);
+                channel.position(whole);
                 report.summaryWithoutFrames(verdict, reason);
             }
             return;
@@ -325,7 +306,7 @@ public final class Report implements Closeable {
             try (Report report = new Report(FileChannel.open(temporary, StandardOpenOption.CREATE_NEW,
                     StandardOpenOption.WRITE), temporary, true)) {
                 report.gzip.write(lines, 0, whole);
-                report.hold(held);
+                report.frameLines = frameLines(new ByteArrayInputStream(lines), whole);
                 report.summaryWithoutFrames(verdict, reason);
             }
             Files.move(temporary, file, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
@@ -334,11 +315,23 @@ public final class Report implements Closeable {
         }
     }
 
-    // The frame a run that died held back, to be written before the next line.
-    private void hold(RunNote.HeldFrame held) {
-        if (held != null) {
-            passedOrUnchecked(held.frame(), held.rendererFrame(), held.nanos(), held.verify(), held.checked());
+    // The frame lines among the first length bytes of a report.
+    private static int frameLines(InputStream in, long length) throws IOException {
+        byte[] start = (FRAME_LINE_START).getBytes(StandardCharsets.US_ASCII);
+        InputStream lines = new BufferedInputStream(in, 64 * 1024);
+        int count = 0;
+        int matched = 0; // bytes of start matched since the line began; -1: not a frame line
+        for (long at = 0; at < length; at++) {
+            int b = lines.read();
+            if (b < 0) break;
+            if (b == '\n') {
+                matched = 0;
+            } else if (matched >= 0 && matched < start.length) {
+                matched = b == start[matched] ? matched + 1 : -1;
+                if (matched == start.length) count++;
+            }
         }
+        return count;
     }
 
     private static String absolute(Path file) {
@@ -363,8 +356,9 @@ public final class Report implements Closeable {
     }
 
     private synchronized void write(Event event, Fields fields) {
-        if (out == null || failed) return;
-        writeHeld();
+        if (out == null || failed || ended) return;
+        if (event == Event.FRAME) frameLines++;
+        ended = event == Event.SUMMARY;
         StringWriter text = new StringWriter();
         try {
             JsonWriter json = new JsonWriter(text);
@@ -416,13 +410,6 @@ public final class Report implements Closeable {
     public synchronized void close() throws IOException {
         if (out == null) return;
         try (out) {
-            if (!failed) {
-                try {
-                    writeHeld();
-                } catch (WriteFailedException e) {
-                    throw (IOException) e.getCause();
-                }
-            }
             if (gzip == null) return;
             if (!failed && written > 0) {
                 gzip.finish();

@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.output;
 
+import com.quendar.orvik.host.values.Call;
 import java.io.IOException;
 import java.nio.ByteBuffer;
 import java.nio.MappedByteBuffer;
@@ -10,9 +11,9 @@ import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
 
 /**
- * Where a run stands, for the process that started it (--gl): the frame it
- * is in, the report it writes and the frame whose line the report holds
- * back, in a small file the parent names in VARIABLE. The run keeps the file
+ * Where a run stands, for the process that started it (--gl): the frame and
+ * the call it is in, the report it writes, and whether it has said its
+ * verdict, in a small file the parent names in VARIABLE. The run keeps the file
  * mapped, so each is a store to memory, and a run that dies under a frame
  * leaves them for its parent to read.
  */
@@ -24,12 +25,9 @@ public final class RunNote {
     private static final int FRAME = 0;
     private static final int REPORT_LENGTH = 4;
     private static final int REPORT_ASKED = 8;
-    private static final int HELD_FRAME = 12; // 0: none
-    private static final int HELD_RENDERER_FRAME = 16;
-    private static final int HELD_VERIFY = 20;
-    private static final int HELD_NANOS = 24;
-    private static final int HELD_CHECKED = 32;
-    private static final int REPORT = 36;
+    private static final int CALL = 12; // Call's ordinal + 1; 0: none yet
+    private static final int SAID = 16;
+    private static final int REPORT = 20;
     /** A note that keeps nothing: no parent asked for one. */
     public static final RunNote NONE = new RunNote(null);
 
@@ -72,15 +70,14 @@ public final class RunNote {
         if (map != null) map.putInt(FRAME, frame);
     }
 
-    /** A frame that passed or was not checked, whose line the report has not written yet. */
-    public record HeldFrame(int frame, int rendererFrame, long nanos, boolean verify, int checked) {}
+    /** The call the run is in from now on. */
+    public void call(Call call) {
+        if (map != null) map.putInt(CALL, call.ordinal() + 1);
+    }
 
-    /** The report holds frame's line back; frame 0: it holds none. */
-    public void held(int frame, int rendererFrame, long nanos, boolean verify, int checked) {
-        if (map == null) return;
-        map.putInt(HELD_RENDERER_FRAME, rendererFrame).putInt(HELD_VERIFY, verify ? 1 : 0).putLong(HELD_NANOS, nanos)
-                .putInt(HELD_CHECKED, checked);
-        map.putInt(HELD_FRAME, frame);
+    /** The run has written its summary and said its verdict: an end by a signal after is its own. */
+    public void said() {
+        if (map != null) map.putInt(SAID, 1);
     }
 
     /** The report the run writes (null for none); not asked: one only for --html or --junit, removed after. */
@@ -97,10 +94,10 @@ public final class RunNote {
     public static final int UNKNOWN = Integer.MIN_VALUE;
 
     /**
-     * What a note says once its run has ended: the frame it was in, its
-     * report or null, and the frame whose line that report held back or null.
+     * What a note says once its run has ended: the frame and the call it
+     * was in (null: none known), its report or null, and whether it said its verdict.
      */
-    public record Read(int frame, Path report, boolean reportAsked, HeldFrame held) {}
+    public record Read(int frame, Call call, Path report, boolean reportAsked, boolean said) {}
 
     /** file null or not a note: nothing known. */
     public static Read read(Path file) {
@@ -110,13 +107,13 @@ public final class RunNote {
         } catch (IOException e) {
             note = ByteBuffer.allocate(0);
         }
-        if (note.capacity() < SIZE) return new Read(UNKNOWN, null, false, null);
+        if (note.capacity() < SIZE) return new Read(UNKNOWN, null, null, false, false);
+        int callIndex = note.getInt(CALL) - 1;
+        Call call = callIndex >= 0 && callIndex < Call.values().length ? Call.values()[callIndex] : null;
+        boolean said = note.getInt(SAID) == 1;
         int length = note.getInt(REPORT_LENGTH);
-        if (length <= 0 || REPORT + length > SIZE) return new Read(note.getInt(FRAME), null, false, null);
+        if (length <= 0 || REPORT + length > SIZE) return new Read(note.getInt(FRAME), call, null, false, said);
         String report = new String(note.array(), REPORT, length, StandardCharsets.UTF_8);
-        HeldFrame held = note.getInt(HELD_FRAME) > 0 ? new HeldFrame(note.getInt(HELD_FRAME),
-                note.getInt(HELD_RENDERER_FRAME), note.getLong(HELD_NANOS), note.getInt(HELD_VERIFY) == 1,
-                note.getInt(HELD_CHECKED)) : null;
-        return new Read(note.getInt(FRAME), Path.of(report), note.getInt(REPORT_ASKED) == 1, held);
+        return new Read(note.getInt(FRAME), call, Path.of(report), note.getInt(REPORT_ASKED) == 1, said);
     }
 }

@@ -1,6 +1,8 @@
 package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.OrvikLib;
+import com.quendar.orvik.host.process.Signals;
+import com.quendar.orvik.host.values.Call;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.FrameTimes;
@@ -39,10 +41,12 @@ final class FrameLoop {
     private final LifecyclePlayer player; // null without --lifecycle
     private final Size initSize;
     private final FrameVerifier verifier; // null without --verify
+    private final Watchdog watchdog;
 
     /** plan is how --verify reads the frames back, null without it. */
     FrameLoop(RunOptions options, RenderTarget target, Size initSize, ReadPlan plan, LogRouter log, Report report,
-            Printer printer, ProgramKeeper keeper, LifecyclePlayer player) {
+            Printer printer, ProgramKeeper keeper, LifecyclePlayer player, Watchdog watchdog) {
+        this.watchdog = watchdog;
         this.options = options;
         this.target = target;
         this.log = log;
@@ -51,7 +55,7 @@ final class FrameLoop {
         this.keeper = keeper;
         this.player = player;
         this.initSize = initSize;
-        this.verifier = plan != null ? new FrameVerifier(target, initSize, plan, report::writeHeld) : null;
+        this.verifier = plan != null ? new FrameVerifier(target, initSize, plan) : null;
     }
 
     /**
@@ -101,7 +105,9 @@ final class FrameLoop {
         if (!options.wantsFrame(n + 1) || target.stopRequested() || (stop = stop()) != null) return ended(stop);
         n++;
         if (player != null) {
+            watchdog.enter(Call.LIFECYCLE, n);
             Size inited = player.beforeFrame(n);
+            watchdog.leave();
             log.rethrowFailure();
             if (inited != null) initialised(surface, inited);
             if (player.paused()) return null;
@@ -110,11 +116,12 @@ final class FrameLoop {
         if (surface.settled(size, System.nanoTime())) reinit(surface, size, n);
         log.setFrame(n);
         long begin = System.nanoTime();
+        watchdog.enter(Call.STEP, n);
         OrvikLib.step();
+        watchdog.enter(Call.READ, n);
         log.rethrowFailure();
         drawnFrames++;
         boolean readWhole = options.wantsPng(n) || verifier != null && options.wantsFullCheck(n);
-        if (readWhole && verifier != null) verifier.whileDrawn();
         long readFrom = System.nanoTime();
         FrameImage image = readWhole ? whole(size).read() : null;
         FrameVerifier.Check check = verifier != null
@@ -128,9 +135,11 @@ final class FrameLoop {
             WrongPixels inWhole = verifier.wrongInWhole(n, drawnFrames, image);
             if (inWhole != null) wrong = inWhole;
         }
+        watchdog.enter(Call.SWAP, n);
         // A window destroyed under the frame changes what it shows before its loss is seen.
         Stop lostUnder = wrong != null ? lostStop(true) : null;
         if (lostUnder == null) lostUnder = present(image != null || check.pixels() > 0);
+        watchdog.leave();
         if (lostUnder != null) {
             if (check.unchecked()) unchecked--;
             drawnFrames--;
@@ -139,8 +148,6 @@ final class FrameLoop {
         long end = System.nanoTime();
         times.add(end - begin);
         report.frame(n, drawnFrames, end - begin, options.verify(), check.uncheckedWhy(), check.pixels(), wrong);
-        // With --verify the line waits for the next frame's read, to be written while the GL draws.
-        if (verifier == null) report.writeHeld();
         if (options.wantsPng(n)) {
             Path png = writePng(image, n);
             pngs.add(png);
@@ -180,8 +187,8 @@ final class FrameLoop {
     }
 
     private Stop stop() {
-        String signal = Signals.received();
-        if (signal != null) return new Stop("interrupted by " + signal, ExitCode.forSignal(signal));
+        Signals.Received signal = Signals.first();
+        if (signal != null) return new Stop("interrupted by " + signal.describe(), signal.exitCode());
         return lostStop(false);
     }
 
@@ -199,7 +206,9 @@ final class FrameLoop {
         if (!options.quiet()) printer.note("orvik: surface " + size + ": init(" + size.width() + ", " + size.height() + ")");
         report.resize(frame, size.width(), size.height());
         log.setFrame(frame);
+        watchdog.enter(Call.INIT, frame);
         keeper.init(size);
+        watchdog.leave();
         log.rethrowFailure();
         initialised(surface, size);
     }

@@ -16,7 +16,6 @@ final class FrameVerifier {
     private final RenderTarget target;
     private final FrameReads reads;
     private final int[] maxViewport;
-    private final Runnable whileDrawn;
     private Oracle oracle;
 
     /**
@@ -31,10 +30,8 @@ final class FrameVerifier {
         }
     }
 
-    /** whileDrawn: work for the main thread while the GL draws a frame that is to be read. */
-    FrameVerifier(RenderTarget target, Size size, ReadPlan plan, Runnable whileDrawn) {
+    FrameVerifier(RenderTarget target, Size size, ReadPlan plan) {
         this.target = target;
-        this.whileDrawn = whileDrawn;
         this.maxViewport = NativeHost.maxViewportDims();
         this.reads = new FrameReads(plan);
         initialised(size);
@@ -67,30 +64,12 @@ final class FrameVerifier {
                     + " (GL_MAX_VIEWPORT_DIMS)", null, 0);
         }
         if (!size.equals(drawn)) return new Check("drawn for " + drawn + " on a surface of " + size, null, 0);
-        if (whole == null) {
-            if (reads.readsNext(oracle)) {
-                whileDrawn();
-            } else {
-                whileDrawn.run();
-            }
-        }
         FrameReads.Checked checked = reads.check(oracle, rendererFrame, frame, whole);
         // A resize within the frame leaves no one size to check it at.
         if (!size.equals(target.size())) return new Check("the surface was resized while it was drawn", null, 0);
         // The oracle knows the renderer's frames; the host names its own.
         WrongPixels wrong = checked.wrong() == null ? null : checked.wrong().atFrame(frame);
         return new Check(null, wrong, checked.pixels());
-    }
-
-    /**
-     * Before a read: the frame's commands go to the GL, and the main thread's
-     * work is done while the GL draws, which keeps its threads from waiting
-     * idle. Only the read waits for the frame: a glFinish right after a
-     * glFlush has zink return before it is drawn.
-     */
-    void whileDrawn() {
-        NativeHost.flush();
-        whileDrawn.run();
     }
 
     /** A rejected frame, read whole: what is wrong in all of it, for the renderer's frame and the host's. */

@@ -11,6 +11,7 @@ import com.quendar.orvik.host.output.AtomicFile;
 import com.quendar.orvik.host.output.Report;
 import com.quendar.orvik.host.output.RunNote;
 import com.quendar.orvik.host.output.WriteFailedException;
+import com.quendar.orvik.host.values.Call;
 import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.RunOptions;
@@ -32,20 +33,30 @@ public final class RenderRun {
     private final Printer printer;
     private final Function<Size, RenderTarget> targets;
     private final Function<String, ReadPlan> readPlans;
+    private final Watchdog watchdog;
     private boolean summaryReported;
 
-    /** readPlans: how --verify reads the frames of the GL whose GL_RENDERER it is given, unless --reads says. */
+    /**
+     * readPlans: how --verify reads the frames of the GL whose GL_RENDERER it
+     * is given, unless --reads says; watchdog watches the calls of the
+     * thread this runs on.
+     */
     public RenderRun(RunOptions options, Printer printer, Function<Size, RenderTarget> targets,
-            Function<String, ReadPlan> readPlans) {
+            Function<String, ReadPlan> readPlans, Watchdog watchdog) {
         this.options = options;
         this.printer = printer;
         this.targets = targets;
         this.readPlans = readPlans;
+        this.watchdog = watchdog;
     }
 
     public int run() {
-        try (RenderTarget target = targets.apply(options.size())) {
+        RenderTarget target = null;
+        try {
+            watchdog.enter(Call.SETUP, RunNote.SETTING_UP);
+            target = targets.apply(options.size());
             checkViewport();
+            watchdog.leave();
             return runOn(target);
         } catch (SizeLimitException e) {
             printer.error("orvik: --size " + options.size() + ": " + e.getMessage());
@@ -53,6 +64,12 @@ public final class RenderRun {
         } catch (GraphicsException | UnsatisfiedLinkError e) {
             printer.error("orvik: " + e.getMessage());
             return ExitCode.SETUP;
+        } finally {
+            if (target != null) {
+                watchdog.enter(Call.TEARDOWN, RunNote.SETTING_UP);
+                target.close();
+            }
+            watchdog.leave();
         }
     }
 
@@ -95,14 +112,21 @@ public final class RenderRun {
         try (report) {
             RunNote note = RunNote.fromEnvironment();
             note.report(options.report(), options.reportAsked());
-            report.noteHeldFrames(note);
+            watchdog.ending((verdict, reason) -> {
+                endWithoutFrames(report, verdict, reason);
+                note.said();
+                printer.result("orvik: verdict: " + reason);
+            }, note);
             LogRouter log = new LogRouter(printer, report, options.quiet(), note);
             NativeHost.setLogListener(log);
             try {
-                return render(target, log, report);
+                return render(target, log, report, note);
             } catch (WriteFailedException e) {
                 printer.error("orvik: " + e.getMessage());
-                if (!summaryReported) endWithoutFrames(report, Verdict.ERROR, e.getMessage());
+                if (!summaryReported && watchdog.claimEnd(ExitCode.OUTPUT)) {
+                    endWithoutFrames(report, Verdict.ERROR, e.getMessage());
+                }
+                note.said();
                 return ExitCode.OUTPUT;
             } finally {
                 NativeHost.setLogListener(null);
@@ -114,7 +138,7 @@ public final class RenderRun {
     }
 
     // init is given the surface's size, which a window manager may have chosen.
-    private int render(RenderTarget target, LogRouter log, Report report) {
+    private int render(RenderTarget target, LogRouter log, Report report, RunNote note) {
         Size size = target.size();
         ConfigSizes config = target.config();
         GlStrings gl = GlStrings.ofCurrentContext();
@@ -128,26 +152,33 @@ public final class RenderRun {
         String reason = rendererProblem(gl.renderer());
         if (reason != null) {
             printer.error("orvik: " + reason);
+            watchdog.claimEnd(ExitCode.FAILED);
+            summaryReported = true;
             report.summaryWithoutFrames(Verdict.FAIL, reason);
+            note.said();
             return ExitCode.FAILED;
         }
         ReadPlan plan = !options.verify() ? null : options.reads() != null ? options.reads()
                 : readPlans.apply(gl.renderer());
         log.setFrame(0);
         ProgramKeeper keeper = new ProgramKeeper();
+        watchdog.enter(Call.INIT, 0);
         keeper.init(size);
+        watchdog.leave();
         log.rethrowFailure();
         LifecyclePlayer player = options.lifecycle() == null ? null
                 : new LifecyclePlayer(options.lifecycle().events(), target, keeper, log, report,
                         options.quiet() ? null : printer);
         FrameLoop.Result result =
-                new FrameLoop(options, target, size, plan, log, report, printer, keeper, player).run();
+                new FrameLoop(options, target, size, plan, log, report, printer, keeper, player, watchdog).run();
         Summary summary = new Summary(options, log.glErrors(), log.errorRecords(), result,
                 player == null ? null : player.tally());
+        watchdog.claimEnd(summary.verdict().exitCode());
         // The report first: a stdout that fails then leaves a report that says how the frames went.
-        summary.report(report);
         summaryReported = true;
+        summary.report(report);
         summary.print(printer);
+        note.said();
         return summary.verdict().exitCode();
     }
 

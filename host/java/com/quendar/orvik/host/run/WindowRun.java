@@ -27,12 +27,14 @@ public final class WindowRun {
     private final RunOptions options;
     private final Printer printer;
     private final Function<String, ReadPlan> readPlans;
+    private final Watchdog watchdog;
 
-    /** readPlans as RenderRun takes them. */
-    public WindowRun(RunOptions options, Printer printer, Function<String, ReadPlan> readPlans) {
+    /** readPlans and watchdog as RenderRun takes them. */
+    public WindowRun(RunOptions options, Printer printer, Function<String, ReadPlan> readPlans, Watchdog watchdog) {
         this.options = options;
         this.printer = printer;
         this.readPlans = readPlans;
+        this.watchdog = watchdog;
     }
 
     public int run() {
@@ -74,7 +76,8 @@ public final class WindowRun {
         }
         int swapInterval = options.fps() > 0 ? 0 : 1;
         FutureTask<Integer> frames = new FutureTask<>(
-                () -> new RenderRun(options, printer, size -> WindowTarget.open(viewer, swapInterval), readPlans).run());
+                () -> new RenderRun(options, printer, size -> WindowTarget.open(viewer, swapInterval), readPlans,
+                        watchdog).run());
         new Thread(frames, "orvik-render").start();
         int code = exitCode(frames);
         // Disposing of a window whose X resources are gone, or exiting

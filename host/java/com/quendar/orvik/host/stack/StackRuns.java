@@ -277,7 +277,7 @@ public final class StackRuns {
         err.println("orvik: --gl " + stack.name() + ": the GL died " + where + ": " + what);
         if (note.report() != null && note.reportAsked()) {
             try {
-                Report.appendSummary(note.report(), note.held(), Verdict.CRASH, reason);
+                Report.appendSummary(note.report(), Verdict.CRASH, reason);
             } catch (IOException | WriteFailedException e) {
                 err.println("orvik: cannot end the report " + note.report() + " with the summary: " + e.getMessage());
             }

@@ -27,15 +27,19 @@ public final class ExitCode {
      * aborted or crashed in a frame.
      */
     public static final int CRASHED = 6;
-    /** SIGINT stopped the run after its frame, as a shell reports it (128 + 2). */
+    /** The watchdog ended the run: a call into the renderer or the GL did not return within --timeout. */
+    public static final int TIMEOUT = 7;
+    /** SIGHUP stopped the run after its frame (128 + 1), as a shell reports it. */
+    public static final int HUNG_UP = 129;
+    /** SIGINT stopped the run after its frame (128 + 2). */
     public static final int INTERRUPTED = 130;
     /** SIGTERM stopped the run after its frame (128 + 15). */
     public static final int TERMINATED = 143;
 
     private ExitCode() {}
 
-    /** The status for a run that SIGINT or SIGTERM stopped. */
-    public static int forSignal(String signal) {
-        return signal.equals("SIGTERM") ? TERMINATED : INTERRUPTED;
+    /** The status for a run that the signal of this number stopped. */
+    public static int forSignal(int number) {
+        return 128 + number;
     }
 }

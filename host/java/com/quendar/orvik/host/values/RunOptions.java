@@ -19,6 +19,8 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
         List<String> command) {
     /** A run's default length: two full grey cycles. */
     public static final int DEFAULT_FRAMES = 202;
+    /** How long a call into EGL, the renderer or the GL may take before the run times out. */
+    public static final int DEFAULT_TIMEOUT_SECONDS = 60;
 
     /** Where the run shows its frames. */
     public enum Surface {
@@ -40,7 +42,7 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
             Integer pngEvery,
             List<Integer> png, boolean verify, Integer fullCheck, String reads, String expectRenderer, Path report,
             Path html, Path junit,
-            String lifecycle, boolean quiet, String gl) {
+            String lifecycle, boolean quiet, String gl, Integer timeout) {
         public Asked {
             png = png == null ? List.of() : List.copyOf(png);
         }
@@ -56,7 +58,7 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
                     expectRenderer,
                     report != null ? perStack(report, stack) : folder.resolve("report.jsonl"),
                     html != null ? perStack(html, stack) : null, junit != null ? perStack(junit, stack) : null,
-                    lifecycle, quiet, stack);
+                    lifecycle, quiet, stack, timeout);
         }
 
         private static Path perStack(Path file, String stack) {
@@ -106,6 +108,9 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
                 : asked.surface() == Surface.HEADLESS ? DEFAULT_FRAMES : 0;
         if (asked.pngEvery() != null && asked.pngEvery() < 1) {
             refuse("--png-every must be at least 1, not " + asked.pngEvery());
+        }
+        if (asked.timeout() != null && asked.timeout() < 0) {
+            refuse("--timeout must be 0 (none) or more seconds, not " + asked.timeout());
         }
         if (asked.fps() != null && asked.fps() < 1) refuse("--fps must be at least 1, not " + asked.fps());
         if (asked.fullCheck() != null && asked.fullCheck() < 1) {
@@ -189,6 +194,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
 
     public boolean quiet() {
         return asked.quiet();
+    }
+
+    /** Seconds a call may take before the run times out; 0: no timeout. */
+    public int timeout() {
+        return asked.timeout() == null ? DEFAULT_TIMEOUT_SECONDS : asked.timeout();
     }
 
     public int fps() {

@@ -8,6 +8,8 @@ package com.quendar.orvik.host.values;
 public enum Verdict {
     /** The GL died under the run: the server went away, or the driver aborted or crashed in a frame. */
     CRASH("crash", ExitCode.CRASHED),
+    /** A call into the renderer or the GL did not return within --timeout. */
+    TIMEOUT("timeout", ExitCode.TIMEOUT),
     /** A frame was rejected, the log received errors, or a check before the frames failed. */
     FAIL("fail", ExitCode.FAILED),
     /** An output could not be written. */
@@ -35,9 +37,9 @@ public enum Verdict {
         return exitCode;
     }
 
-    /** Whether the run or frame failed: a page shows it as failed, the JUnit XML as a failure. */
+    /** Whether the run or frame failed: a page shows it as failed, the JUnit XML as a failure or an error. */
     public boolean failed() {
-        return this == CRASH || this == FAIL;
+        return this == CRASH || this == TIMEOUT || this == FAIL;
     }
 
     /** The verdict of a word, or null for a word that is none. */

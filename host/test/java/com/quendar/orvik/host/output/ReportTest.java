@@ -87,10 +87,7 @@ class ReportTest {
         Report report = Report.open(file);
         report.setup(null, "pbuffer 64x64", 64, 64, 2000, false, null, List.of("orvik"), "Mesa", "1.5",
                 new ConfigSizes(8, 8, 8, 8, 16, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
-        for (int n = 1; n <= 2000; n++) {
-            report.frame(n, n, 1_000_000L + n, false, null, 0, null);
-            report.writeHeld();
-        }
+        for (int n = 1; n <= 2000; n++) report.frame(n, n, 1_000_000L + n, false, null, 0, null);
         assertEquals(2001, inflatedLines(file, false), "lines before the close");
         assertEquals(2000, RunReport.read(file).frameCount());
         report.close();
@@ -100,26 +97,18 @@ class ReportTest {
     }
 
     // What a run killed mid-line leaves, plain, and gzip never closed: the
-    // summary the parent adds follows the last whole line and the line of
-    // the frame the run held back, which its note kept, and a gzip report
-    // is whole gzip after.
+    // summary the parent adds follows the last whole line, every frame's
+    // line is there once, and a gzip report is whole gzip after.
     @Test
     void aSummaryAddedForARunThatDiedFollowsItsLastWholeLine() throws IOException {
         for (String name : List.of("report.jsonl", "report.jsonl.gz")) {
             Path file = dir.resolve(name);
-            Path notes = RunNote.create();
             Report report = Report.open(file);
-            RunNote note = RunNote.open(notes);
-            note.report(file, true);
-            report.noteHeldFrames(note);
             report.setup(null, "pbuffer 64x64", 64, 64, 20, false, null, List.of("orvik"), "Mesa", "1.5",
                     new ConfigSizes(8, 8, 8, 8, 16, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
             for (int n = 1; n <= 10; n++) report.frame(n, n, 1_000_000L, false, null, 0, null);
             if (!name.endsWith(".gz")) Files.writeString(file, "{\"event\":\"fra", StandardOpenOption.APPEND);
-            RunNote.HeldFrame held = RunNote.read(notes).held();
-            Files.delete(notes);
-            assertEquals(new RunNote.HeldFrame(10, 10, 1_000_000L, false, 0), held, name);
-            Report.appendSummary(file, held, Verdict.CRASH, "CRASH at frame 11: the process ended by SIGABRT");
+            Report.appendSummary(file, Verdict.CRASH, "CRASH at frame 11: the process ended by SIGABRT");
             RunReport run = RunReport.read(file);
             assertEquals(10, run.frameCount(), name);
             assertEquals(Verdict.CRASH, run.verdict(), name);

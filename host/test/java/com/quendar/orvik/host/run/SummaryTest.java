@@ -33,7 +33,7 @@ import org.junit.jupiter.params.provider.CsvSource;
 class SummaryTest {
     private static RunOptions options(Path dir, boolean verify) {
         RunOptions.Asked asked = new RunOptions.Asked(SIZE, 3, RunOptions.Surface.HEADLESS, false, null, dir, null, null,
-                verify, null, null, null, dir.resolve("r.jsonl"), null, null, null, true, null);
+                verify, null, null, null, dir.resolve("r.jsonl"), null, null, null, true, null, null);
         return new RunOptions(asked, 3, null, asked.report(), null, List.of());
     }
 
@@ -60,7 +60,7 @@ class SummaryTest {
         WrongPixels wrongPixels = wrong == 0 ? null
                 : new WrongPixels(3, 1, 1, new Region(2, 599, 1, 1), 1, 2, 599, "grey (8,8,8)", Argb.GREEN);
         FrameLoop.Stop stop = signal == null ? null
-                : new FrameLoop.Stop("interrupted by " + signal, ExitCode.forSignal(signal));
+                : new FrameLoop.Stop("interrupted by " + signal, ExitCode.forSignal(signal.equals("SIGINT") ? 2 : 15));
         FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), wrongPixels,
                 List.of(), stop, verify ? new FrameReads(ReadPlan.BANDS) : null);
         ByteArrayOutputStream out = new ByteArrayOutputStream();
