@@ -6,7 +6,7 @@ import java.util.List;
 import java.util.concurrent.Callable;
 import java.util.stream.Collectors;
 import com.quendar.orvik.host.natives.NativeWayland;
-import com.quendar.orvik.host.run.Watchdog;
+import com.quendar.orvik.host.process.Signals;
 import com.quendar.orvik.host.stack.GlStacks;
 import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.ReadPlan;
@@ -69,8 +69,9 @@ final class Commands {
                         + " that does not compile, a program that does not link), --expect-renderer failed, or"
                         + " --lifecycle left more than one program in a context"),
                 entry("2", "usage error, a --size this GL cannot draw, or an --out or --report that cannot be made"),
-                entry("3", "EGL or GL could not be set up, a library could not be loaded, or a stack --gl names (or"
-                        + " one of --gl all) is not installed, or cannot draw to a compositor (--wayland)"),
+                entry("3", "the Java VM could not start (ORVIK_JAVA_OPTIONS, ulimit -v), EGL or GL could not be set"
+                        + " up, a library could not be loaded, or a stack --gl names (or one of --gl all) is not"
+                        + " installed, or cannot draw to a compositor (--wayland)"),
                 entry("4", "an output could not be written: a PNG, the report, the standard output, --html or"
                         + " --junit (the message names it and the system's reason)"),
                 entry("5", "--window or --wayland: the window was destroyed by another client, the X server or the"
@@ -82,7 +83,7 @@ final class Commands {
                 entry("7", "the run timed out: a call into EGL, the renderer or the GL did not return within"
                         + " --timeout (the report ends with verdict timeout)"),
                 entry("130", "SIGINT (Ctrl+C) stopped the run after its frame (or after "
-                        + Watchdog.GRACE_SECONDS + " s, if the frame hangs); 143 SIGTERM did, 129 SIGHUP"));
+                        + Signals.GRACE_SECONDS + " s, if the frame hangs); 143 SIGTERM did, 129 SIGHUP"));
         List<String[]> environment = new ArrayList<>();
         if (sourceTree) environment.add(entry("ORVIK_BUILD_DIR", "the build ./orvik runs (default: build/default"
                 + " beside it)"));

@@ -2,6 +2,8 @@ package com.quendar.orvik.host.cli;
 
 import com.quendar.orvik.host.process.ParentLink;
 import com.quendar.orvik.host.process.Signals;
+import com.quendar.orvik.host.natives.StandardOutput;
+import com.quendar.orvik.host.output.OutputFolders;
 import com.quendar.orvik.host.report.RunPages;
 import com.quendar.orvik.host.run.PbufferTarget;
 import com.quendar.orvik.host.run.Printer;
@@ -17,6 +19,7 @@ import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.RunOptions;
 import java.io.FileDescriptor;
 import java.io.FileOutputStream;
+import java.io.IOException;
 import java.io.OutputStream;
 import java.io.PrintStream;
 import java.io.PrintWriter;
@@ -105,7 +108,26 @@ public final class Main implements Callable<Integer> {
             return e.exitCode();
         }
         Signals.install();
-        return stacks.route(options, () -> run(options));
+        return stacks.route(options, () -> runReadyForACrash(options));
+    }
+
+    // A GL that crashes takes the JVM with it. HotSpot writes its banner to
+    // fd 1, which therefore goes to stderr, and its report into --out, as the
+    // launcher tells it: the folder is made for it here, and taken away again
+    // if the run leaves it empty.
+    private int runReadyForACrash(RunOptions options) {
+        StandardOutput.keepOffNativeWrites();
+        OutputFolders folders = new OutputFolders();
+        try {
+            folders.make(options.out(), null);
+        } catch (IOException e) {
+            // HotSpot writes its report into the working folder instead.
+        }
+        try {
+            return run(options);
+        } finally {
+            folders.removeMade();
+        }
     }
 
     private GlStack stack(String gl) {

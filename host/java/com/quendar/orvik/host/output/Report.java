@@ -83,7 +83,7 @@ public final class Report implements Closeable {
     public static Report open(Path file) throws IOException {
         if (file == null) return new Report(null, null, false);
         FileChannel out = FileChannel.open(file, StandardOpenOption.CREATE, StandardOpenOption.WRITE);
-        if (Files.isRegularFile(file) && out.tryLock() == null) {
+        if (Files.isRegularFile(file) && !heldForThisRun(file) && out.tryLock() == null) {
             out.close();
             throw new FileSystemException(file.toString(), null, "another run is writing it");
         }
@@ -258,43 +258,112 @@ public final class Report implements Closeable {
                 .name(REASON).value(reason));
     }
 
+    /** The variable that tells a run its report is held for it (the report's absolute path): it takes no lock. */
+    public static final String HELD_VARIABLE = "ORVIK_REPORT_HELD";
+
+    /**
+     * A report that a run in another process writes, locked by the process
+     * that started it from before the run until the run's summary is in, so
+     * that no third run takes it between the run's end and a summary added
+     * for it. Closed with no line in it, it is removed, with the folders made for it.
+     */
+    public static final class Held implements Closeable {
+        private final Path file;
+        private final FileChannel channel;
+        private final OutputFolders folders;
+
+        private Held(Path file, FileChannel channel, OutputFolders folders) {
+            this.file = file;
+            this.channel = channel;
+            this.folders = folders;
+        }
+
+        /** The report's absolute path, as HELD_VARIABLE gives it. */
+        public String path() {
+            return absolute(file);
+        }
+
+        /** The summary of the run, which died before it wrote one. */
+        public void appendSummary(Verdict verdict, String reason) throws IOException {
+            Report.appendSummary(channel, file, verdict, reason);
+        }
+
+        @Override
+        public void close() throws IOException {
+            try (channel) {
+                if (Files.isRegularFile(file) && channel.size() == 0) {
+                    Files.delete(file);
+                    folders.removeMade();
+                }
+            }
+        }
+    }
+
+    /**
+     * The report held for a run about to start, its folder made; null when
+     * another run writes it or it is no regular file, which the run is left
+     * to find for itself.
+     */
+    public static Held hold(Path file) throws IOException {
+        OutputFolders folders = new OutputFolders();
+        folders.make(file.toAbsolutePath().getParent(), null);
+        FileChannel channel = FileChannel.open(file, StandardOpenOption.CREATE, StandardOpenOption.READ,
+                StandardOpenOption.WRITE);
+        if (!Files.isRegularFile(file) || channel.tryLock() == null) {
+            channel.close();
+            return null;
+        }
+        return new Held(file, channel, folders);
+    }
+
+    // The run's parent holds the lock for it.
+    private static boolean heldForThisRun(Path file) {
+        String held = System.getenv(HELD_VARIABLE);
+        return held != null && held.equals(absolute(file));
+    }
+
     /**
      * The summary of a run whose process died before it wrote one, added by
      * the process that started it after the report's last whole line. A gzip
      * report cut at a line is no stream to add to: its lines and the summary
      * are written anew under a temporary name, then renamed.
      */
-    public static void appendSummary(Path file, Verdict verdict, String reason)
+    public static void appendSummary(Path file, Verdict verdict, String reason) throws IOException {
+        try (FileChannel channel = FileChannel.open(file, StandardOpenOption.READ, StandardOpenOption.WRITE)) {
+            appendSummary(channel, file, verdict, reason);
+        }
+    }
+
+    // Through the channel given, left open: closing another one on the file would let go of its lock.
+    private static void appendSummary(FileChannel channel, Path file, Verdict verdict, String reason)
             throws IOException {
         if (!file.getFileName().toString().endsWith(".gz")) {
-            try (FileChannel channel = FileChannel.open(file, StandardOpenOption.READ, StandardOpenOption.WRITE)) {
-                long whole = channel.size();
-                ByteBuffer block = ByteBuffer.allocate(8192);
-                search:
-                while (whole > 0) {
-                    long from = Math.max(0, whole - block.capacity());
-                    block.clear().limit((int) (whole - from));
-                    while (block.hasRemaining() && channel.read(block, from + block.position()) >= 0) {}
-                    for (int i = block.position() - 1; i >= 0; i--) {
-                        if (block.get(i) == '\n') {
-                            whole = from + i + 1;
-                            break search;
-                        }
+            long whole = channel.size();
+            ByteBuffer block = ByteBuffer.allocate(8192);
+            search:
+            while (whole > 0) {
+                long from = Math.max(0, whole - block.capacity());
+                block.clear().limit((int) (whole - from));
+                while (block.hasRemaining() && channel.read(block, from + block.position()) >= 0) {}
+                for (int i = block.position() - 1; i >= 0; i--) {
+                    if (block.get(i) == '\n') {
+                        whole = from + i + 1;
+                        break search;
                     }
-                    whole = from;
                 }
-                channel.truncate(whole).position(whole);
-                Report report = new Report(channel, file, false);
-                report.written = whole;
-                report.frameLines = frameLines(Channels.newInputStream(channel.position(0)), whole);
-                channel.position(whole);
-                report.summaryWithoutFrames(verdict, reason);
+                whole = from;
             }
+            channel.truncate(whole);
+            Report report = new Report(channel, file, false);
+            report.written = whole;
+            report.frameLines = frameLines(Channels.newInputStream(channel.position(0)), whole);
+            channel.position(whole);
+            report.summaryWithoutFrames(verdict, reason);
             return;
         }
         ByteArrayOutputStream text = new ByteArrayOutputStream();
-        try (InputStream in = new GZIPInputStream(Files.newInputStream(file))) {
-            in.transferTo(text);
+        try {
+            new GZIPInputStream(Channels.newInputStream(channel.position(0))).transferTo(text);
         } catch (EOFException e) {
             // where the run died: what came before is whole up to its last line
         }

@@ -30,6 +30,8 @@ public final class Signals {
         }
     }
 
+    /** How long the frame in flight has to end after a signal before the run is ended without it. */
+    public static final int GRACE_SECONDS = 5;
     private static final String[] STOPPING = {"INT", "TERM", "HUP"};
     private static volatile Received first;
     private static final List<Consumer<Received>> listeners = new CopyOnWriteArrayList<>();

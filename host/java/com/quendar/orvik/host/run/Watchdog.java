@@ -13,16 +13,14 @@ import java.util.function.IntUnaryOperator;
  * Ends a run whose thread does not come back: a call into EGL, the renderer
  * or the GL that takes longer than --timeout (twice that for EGL's set-up
  * and teardown, init, the first frame and a lifecycle event, which compile
- * and allocate),
- * or a frame that does not end within GRACE of a signal. It works from a
- * thread of its own, so a thread stuck in native code is no obstacle: it
+ * and allocate), or a frame that does not end within Signals.GRACE_SECONDS
+ * of a signal. It works from a thread of its own, so a thread stuck in native code is no obstacle: it
  * writes the summary the run would have, says the verdict and ends the
  * process. Whichever of it and the run comes to the end first says it.
  */
 public final class Watchdog {
-    /** How long the frame in flight has to end after a signal; a second signal cuts it to AGAIN. */
-    public static final int GRACE_SECONDS = 5;
-    private static final long GRACE_MILLIS = GRACE_SECONDS * 1000L;
+    // A second signal cuts the grace the first gave to this.
+    private static final long GRACE_MILLIS = Signals.GRACE_SECONDS * 1000L;
     private static final long AGAIN_MILLIS = 1_000;
     private static final long TICK_MILLIS = 100;
 
@@ -130,7 +128,7 @@ public final class Watchdog {
                 String stuck = in == null ? "" : " in " + in.call().label();
                 end(Verdict.INTERRUPTED, signal.exitCode(), "interrupted by " + signal.describe() + ": "
                         + (in != null && in.frame() > 0 ? "frame " + in.frame() : "the run") + " did not end"
-                        + stuck + " within " + GRACE_SECONDS + " s of it");
+                        + stuck + " within " + Signals.GRACE_SECONDS + " s of it");
             }
         }
     }

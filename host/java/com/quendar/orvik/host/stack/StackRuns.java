@@ -2,6 +2,8 @@ package com.quendar.orvik.host.stack;
 
 import com.quendar.orvik.host.output.Report;
 import com.quendar.orvik.host.output.RunNote;
+import com.quendar.orvik.host.process.ParentLink;
+import com.quendar.orvik.host.process.Signals;
 import com.quendar.orvik.host.output.WriteFailedException;
 import com.quendar.orvik.host.report.NotAReportException;
 import com.quendar.orvik.host.report.ReportFiles;
@@ -37,15 +39,21 @@ public final class StackRuns {
     public static final String ALL = "all";
     /** --gl available: every stack that is installed. */
     public static final String AVAILABLE = "available";
-    /** The signals a GL takes its process down with, by number; SIGKILL, SIGTERM and the like come from outside. */
-    private static final Map<Integer, String> CRASH_SIGNALS = Map.of(4, "SIGILL", 5, "SIGTRAP", 6, "SIGABRT",
-            7, "SIGBUS", 8, "SIGFPE", 11, "SIGSEGV", 31, "SIGSYS");
+    /** The names of the signals a run can die of, by number. */
+    private static final Map<Integer, String> SIGNALS = Map.ofEntries(Map.entry(1, "SIGHUP"), Map.entry(2, "SIGINT"),
+            Map.entry(3, "SIGQUIT"), Map.entry(4, "SIGILL"), Map.entry(5, "SIGTRAP"), Map.entry(6, "SIGABRT"),
+            Map.entry(7, "SIGBUS"), Map.entry(8, "SIGFPE"), Map.entry(9, "SIGKILL"), Map.entry(10, "SIGUSR1"),
+            Map.entry(11, "SIGSEGV"), Map.entry(12, "SIGUSR2"), Map.entry(13, "SIGPIPE"), Map.entry(14, "SIGALRM"),
+            Map.entry(15, "SIGTERM"), Map.entry(24, "SIGXCPU"), Map.entry(25, "SIGXFSZ"), Map.entry(31, "SIGSYS"));
+    /** How long past its own grace a run has to end once a signal is passed on to it, before it is killed. */
+    private static final int KILL_AFTER_SECONDS = 10;
 
     private final List<String> hostCommand;
     private final Function<RunOptions.Asked, List<String>> arguments;
     private final Hints hints;
     private final PrintStream out;
     private final PrintStream err;
+    private volatile Process running; // the run on a stack now, to pass a signal on to
 
     public StackRuns(List<String> hostCommand, Function<RunOptions.Asked, List<String>> arguments, Hints hints,
             PrintStream out, PrintStream err) {
@@ -54,6 +62,10 @@ public final class StackRuns {
         this.hints = hints;
         this.out = out;
         this.err = err;
+        Signals.listen(signal -> {
+            Process run = running;
+            if (run != null) ParentLink.pass(run.getOutputStream(), signal);
+        });
     }
 
     /**
@@ -82,7 +94,8 @@ public final class StackRuns {
             return ExitCode.SETUP;
         }
         try {
-            return stack != null ? start(stack, arguments.apply(options.asked()))
+            return stack != null ? start(stack, arguments.apply(options.asked()), options.asked().out(),
+                    options.asked().report())
                     : runAll(options.asked(), gl.equals(ALL));
         } catch (IOException e) {
             err.println("orvik: --gl: cannot run the host again: " + e.getMessage());
@@ -149,6 +162,14 @@ public final class StackRuns {
         List<Row> rows = new ArrayList<>();
         List<String> missing = new ArrayList<>();
         for (GlStack stack : GlStacks.all()) {
+            if (Signals.first() != null) {
+                rows.add(new Row(stack.name(), null, null, "not run: " + Signals.first().name()));
+                continue;
+            }
+            if (Signals.first() != null) {
+                rows.add(new Row(stack.name(), null, null, "not run: " + Signals.first().name()));
+                continue;
+            }
             String why = unavailable(stack);
             if (why != null) {
                 err.println("orvik: --gl " + asked.gl() + ": " + stack.name() + " not available: " + why);
@@ -164,11 +185,12 @@ public final class StackRuns {
             }
             err.println("orvik: --gl " + asked.gl() + ": " + stack.name() + " (" + stack.what() + ")");
             RunOptions.Asked onStack = asked.onStack(stack.name());
-            int exit = start(stack, arguments.apply(onStack));
+            int exit = start(stack, arguments.apply(onStack), onStack.out(), onStack.report());
             rows.add(new Row(stack.name(), readReport(onStack.report()), exit, null));
         }
         boolean written = comparisonPage(rows, asked);
         new Comparison(rows).print(out);
+        if (Signals.first() != null) return Signals.first().exitCode();
         boolean allPassed = rows.stream().allMatch(r -> r.absent() != null || r.exit() == 0);
         if (!allPassed) return ExitCode.FAILED;
         if (all && !missing.isEmpty()) {
@@ -215,80 +237,119 @@ public final class StackRuns {
     }
 
     // The child gets the stack's variables and none of another stack's; its
-    // output is the user's. A parent stopped by a signal stops it too and
-    // waits for its summary. A child the GL took down is told of here.
-    private int start(GlStack stack, List<String> args) throws IOException {
+    // output is the user's, its input a link that passes on a signal and
+    // ends with this process. Its report is held for it here until its
+    // summary is in. One it does not end in time after a signal, and one
+    // that dies without its verdict, is told of here.
+    private int start(GlStack stack, List<String> args, Path out, Path report) throws IOException {
         List<String> command = new ArrayList<>(hostCommand);
         command.addAll(args);
-        ProcessBuilder builder = new ProcessBuilder(command).inheritIO();
+        ProcessBuilder builder = new ProcessBuilder(command).redirectOutput(ProcessBuilder.Redirect.INHERIT)
+                .redirectError(ProcessBuilder.Redirect.INHERIT);
         Map<String, String> env = builder.environment();
         env.keySet().removeAll(GlStacks.variables());
         env.putAll(stack.env());
         env.put(STACK_VARIABLE, stack.name());
+        env.put(ParentLink.VARIABLE, "1");
         Path note = RunNote.create();
         if (note != null) env.put(RunNote.VARIABLE, note.toString());
-        Process child;
-        try {
-            child = builder.start();
-        } catch (IOException e) {
-            if (note != null) Files.deleteIfExists(note);
-            throw e;
-        }
-        Thread stopper = new Thread(() -> {
-            child.destroy();
+        try (Report.Held held = report != null ? Report.hold(report) : null) {
+            if (held != null) env.put(Report.HELD_VARIABLE, held.path());
+            Process child = builder.start();
+            running = child;
             try {
-                child.waitFor(10, TimeUnit.SECONDS);
+                // A signal that came before the run could hear it.
+                Signals.Received signal = Signals.first();
+                if (signal != null) ParentLink.pass(child.getOutputStream(), signal);
+                boolean killed = awaitEnd(child);
+                RunNote.Read read = RunNote.read(note);
+                int exit = child.exitValue();
+                if (killed) return ended(stack, Signals.first(), read, held);
+                if (exit > 128 && !read.said()) return crashed(stack, exit - 128, jvmReport(out, child.pid()), read, held);
+                return exit;
+            } finally {
+                running = null;
+                child.destroyForcibly();
+            }
+        } finally {
+            if (note != null) Files.deleteIfExists(note);
+        }
+    }
+
+    // Until the run ends, or for its grace and a little more once a signal was passed on: true when it is killed.
+    private static boolean awaitEnd(Process child) {
+        long deadline = Long.MAX_VALUE;
+        while (true) {
+            try {
+                if (child.waitFor(100, TimeUnit.MILLISECONDS)) return false;
             } catch (InterruptedException e) {
                 Thread.currentThread().interrupt();
             }
-        });
-        Runtime.getRuntime().addShutdownHook(stopper);
-        try {
-            int exit = child.waitFor();
-            String signal = exit > 128 ? CRASH_SIGNALS.get(exit - 128) : null;
-            return signal == null ? exit : crashed(stack, signal, child.pid(), note);
-        } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
-            child.destroy();
-            return ExitCode.SETUP;
-        } finally {
-            try {
-                Runtime.getRuntime().removeShutdownHook(stopper);
-            } catch (IllegalStateException e) {
-                // the JVM is shutting down: the hook stops the child
+            if (deadline == Long.MAX_VALUE && Signals.first() != null) {
+                deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(Signals.GRACE_SECONDS + KILL_AFTER_SECONDS);
             }
-            if (note != null) Files.deleteIfExists(note);
+            if (System.nanoTime() > deadline) {
+                child.destroyForcibly();
+                try {
+                    child.waitFor();
+                } catch (InterruptedException e) {
+                    Thread.currentThread().interrupt();
+                }
+                return true;
+            }
         }
+    }
+
+    // The run did not end after the signal passed on: its summary says so.
+    private int ended(GlStack stack, Signals.Received signal, RunNote.Read note, Report.Held held) {
+        String reason = "interrupted by " + signal.describe() + ": the run on " + stack.name() + " did not end within "
+                + (Signals.GRACE_SECONDS + KILL_AFTER_SECONDS) + " s of it, and was killed";
+        err.println("orvik: --gl " + stack.name() + ": " + reason);
+        endReport(note, held, Verdict.INTERRUPTED, reason);
+        out.println("orvik: verdict: " + reason);
+        return signal.exitCode();
     }
 
     // What the run would have said had it lived: one line on stderr, the
     // summary in its report and the verdict on stdout. A fault in native code
     // is an abort once the JVM has written its error report.
-    private int crashed(GlStack stack, String signal, long pid, Path notePath) {
-        RunNote.Read note = RunNote.read(notePath);
+    private int crashed(GlStack stack, int signalNumber, Path jvmReport, RunNote.Read note, Report.Held held) {
+        String signal = SIGNALS.getOrDefault(signalNumber, "signal " + signalNumber);
         String where = note.frame() > 0 ? "at frame " + note.frame() : note.frame() == 0 ? "in init"
                 : note.frame() == RunNote.SETTING_UP ? "while EGL was set up" : "at a frame not known";
-        Path jvmReport = Path.of("hs_err_pid" + pid + ".log");
-        String what = "the process ended by " + signal;
+        String what = "the process ended by " + signal + (note.call() != null ? " in " + note.call().label() : "");
         if (Files.exists(jvmReport)) what += " after a fault in native code (the JVM's report: " + jvmReport.toAbsolutePath() + ")";
         else if (signal.equals("SIGABRT") && stack.hasServer()) what += "; the driver aborted, as it does when its vtest server goes";
         else if (signal.equals("SIGABRT")) what += "; the driver aborted";
         String reason = Verdict.CRASH.word().toUpperCase(Locale.ROOT) + " " + where + ": " + what;
         err.println("orvik: --gl " + stack.name() + ": the GL died " + where + ": " + what);
-        if (note.report() != null && note.reportAsked()) {
-            try {
-                Report.appendSummary(note.report(), Verdict.CRASH, reason);
-            } catch (IOException | WriteFailedException e) {
-                err.println("orvik: cannot end the report " + note.report() + " with the summary: " + e.getMessage());
-            }
-        } else if (note.report() != null) {
+        endReport(note, held, Verdict.CRASH, reason);
+        out.println("orvik: verdict: " + reason);
+        return Verdict.CRASH.exitCode();
+    }
+
+    // Where the launcher has the JVM write its error report: in the run's --out folder.
+    private static Path jvmReport(Path out, long pid) {
+        return out.resolve("hs_err_pid" + pid + ".log");
+    }
+
+    // The summary after the run's last whole line, through the lock held for it;
+    // a temporary report for pages that cannot be made now is removed.
+    private void endReport(RunNote.Read note, Report.Held held, Verdict verdict, String reason) {
+        if (note.report() == null) return;
+        if (!note.reportAsked()) {
             try {
                 Files.deleteIfExists(note.report());
             } catch (IOException e) {
-                // a temporary report for pages that cannot be made now: nothing to act on
+                // nothing to act on
             }
+            return;
         }
-        out.println("orvik: verdict: " + reason);
-        return Verdict.CRASH.exitCode();
+        try {
+            if (held != null) held.appendSummary(verdict, reason);
+            else Report.appendSummary(note.report(), verdict, reason);
+        } catch (IOException | WriteFailedException e) {
+            err.println("orvik: cannot end the report " + note.report() + " with the summary: " + e.getMessage());
+        }
     }
 }
