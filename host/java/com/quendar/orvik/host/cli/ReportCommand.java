@@ -41,6 +41,12 @@ final class ReportCommand implements Callable<Integer> {
             err.println("orvik report: cannot read " + ReportFiles.describe(e));
             return ExitCode.USAGE;
         }
+        for (RunReport run : runs) {
+            if (run.repeatedLines() == 0) continue;
+            err.println("orvik report: " + run.file() + ": " + run.repeatedLines() + " frame line"
+                    + (run.repeatedLines() == 1 ? "" : "s") + " repeat a frame already there (the first: frame "
+                    + run.firstRepeated() + "), each counted once");
+        }
         try {
             ReportFiles.writePages(runs, html, junit, written -> out.println("orvik report: " + written));
         } catch (IOException e) {

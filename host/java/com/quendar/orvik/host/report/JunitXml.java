@@ -55,8 +55,10 @@ public final class JunitXml {
         List<Case> cases = new ArrayList<>();
         cases.add(new Case("setup", 0, null));
 
-        // As the run recorded it, whatever its cause: a check before the frames, a GL that died, a frame.
-        cases.add(new Case("verdict", 0, run.verdict().failed() ? new Outcome("failure", run.reason(), null) : null));
+        // As the run recorded it, whatever its cause: a check before the frames, a GL that died, a frame; a
+        // GL that hung answered nothing, which is an error, not a failure.
+        cases.add(new Case("verdict", 0, run.verdict() == Verdict.TIMEOUT ? new Outcome("error", run.reason(), null)
+                : run.verdict().failed() ? new Outcome("failure", run.reason(), null) : null));
 
         List<RunReport.Frame> rejected = run.rejectedFrames();
         Outcome frames = run.checkedCount() == 0
@@ -105,8 +107,9 @@ public final class JunitXml {
                     : new Outcome("failure", run.problemsUnkept() + " of them left more than one GL program alive", null)));
         }
 
-        // A run that stopped early, or whose output could not be written, did not complete.
-        boolean incomplete = run.verdict() == Verdict.INTERRUPTED || run.verdict() == Verdict.ERROR;
+        // A run that stopped early, timed out, or whose output could not be written, did not complete.
+        boolean incomplete = run.verdict() == Verdict.INTERRUPTED || run.verdict() == Verdict.TIMEOUT
+                || run.verdict() == Verdict.ERROR;
         cases.add(new Case("run completed", 0, incomplete ? new Outcome("error", run.reason(), null) : null));
         return cases;
     }

@@ -107,6 +107,8 @@ public final class RunReport {
     private double maxMs = Double.NEGATIVE_INFINITY;
     private int firstFrame;
     private int lastFrame;
+    private int repeatedLines; // frame lines after the first of their frame
+    private int firstRepeated;
     private final List<Frame> rejectedFrames = new ArrayList<>();
     private final List<Mark> marks = new ArrayList<>();
     private long markCount;
@@ -230,6 +232,15 @@ public final class RunReport {
 
     public int firstFrame() {
         return firstFrame;
+    }
+
+    /** Frame lines that repeat a frame already read, which are not counted, and the first such frame. */
+    public int repeatedLines() {
+        return repeatedLines;
+    }
+
+    public int firstRepeated() {
+        return firstRepeated;
     }
 
     public int lastFrame() {
@@ -397,7 +408,14 @@ public final class RunReport {
         return at;
     }
 
+    // Frames come in order, each once: a line of a frame already counted was
+    // written twice, by a run that died as it wrote it (an older host's
+    // parent wrote the line the run held back once more).
     private void addFrame(Frame f) {
+        if (frameCount > 0 && f.frame() <= lastFrame) {
+            if (repeatedLines++ == 0) firstRepeated = f.frame();
+            return;
+        }
         if (frameCount == 0) firstFrame = f.frame();
         lastFrame = f.frame();
         frameCount++;

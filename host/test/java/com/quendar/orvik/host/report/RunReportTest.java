@@ -15,6 +15,8 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
 import java.util.List;
+import java.util.stream.Collectors;
+import java.util.stream.IntStream;
 import java.util.zip.GZIPOutputStream;
 import javax.xml.parsers.DocumentBuilderFactory;
 import org.junit.jupiter.api.Test;
@@ -89,6 +91,20 @@ class RunReportTest {
         assertEquals(500.0, run.framesPerSecond(), 1e-9); // 2 frames in 4 ms
     }
 
+    // A run that died as it wrote a line may have it twice, once by the parent:
+    // the frame counts once, in frames, times and rates.
+    @Test
+    void aFrameLineWrittenTwiceCountsOnce() throws IOException {
+        Path file = write("twice.jsonl", setup("\"r\"") + String.format(FRAME, 1, "1.0") + "\n"
+                + String.format(FRAME, 2, "3.0") + "\n" + String.format(FRAME, 2, "3.0") + "\n"
+                + "{\"event\":\"summary\",\"frames\":2,\"verdict\":\"crash\",\"reason\":\"CRASH at frame 3\"}\n");
+        RunReport run = RunReport.read(file);
+        assertEquals(2, run.frameCount());
+        assertEquals(1, run.repeatedLines());
+        assertEquals(2, run.firstRepeated());
+        assertEquals(500.0, run.framesPerSecond(), 1e-9);
+    }
+
     private static byte[] gzip(String text) throws IOException {
         ByteArrayOutputStream bytes = new ByteArrayOutputStream();
         try (GZIPOutputStream gz = new GZIPOutputStream(bytes)) {
@@ -108,7 +124,8 @@ class RunReportTest {
         String text = switch (fault) {
             case "malformed line" -> setup("\"r\"") + frames + "{\"event\":\"frame\",\"frame\":3,,}\n" + frames;
             case "cut in a line" -> setup("\"r\"") + frames + String.format(FRAME, 3, "3.0").substring(0, 30);
-            default -> setup("\"r\"") + frames.repeat(200);
+            default -> setup("\"r\"") + IntStream.rangeClosed(1, 400).mapToObj(n -> String.format(FRAME, n, "1.0") + "\n")
+                    .collect(Collectors.joining());
         };
         byte[] bytes = gzip ? gzip(text) : text.getBytes(StandardCharsets.UTF_8);
         if (fault.equals("gzip data cut")) bytes = Arrays.copyOf(bytes, bytes.length * 2 / 3);
@@ -205,13 +222,15 @@ class RunReportTest {
     }
 
     // What the run recorded is the verdict everywhere, whatever its cause: a
-    // check that ends the run before any frame, a GL that dies after frames.
+    // check that ends the run before any frame, a GL that dies or hangs after
+    // frames (a hang is a JUnit error: the GL answered nothing).
     @ParameterizedTest(name = "{0}")
     @CsvSource(delimiter = '|', value = {
-        "stack check before any frame | 0 | fail  | FAIL  | GL_RENDERER \"llvmpipe\" is not stack zink's, which starts \"zink\" (--gl)",
-        "GL died after frames         | 3 | crash | CRASH | CRASH at frame 4: the vtest server went away"})
-    void aRecordedFailureFailsThePageAndTheXml(String what, int frames, String word, String banner, String reason)
-            throws Exception {
+        "stack check before any frame | 0 | fail    | FAIL    | failure | GL_RENDERER \"llvmpipe\" is not stack zink's, which starts \"zink\" (--gl)",
+        "GL died after frames         | 3 | crash   | CRASH   | failure | CRASH at frame 4: the vtest server went away",
+        "GL hung after frames         | 3 | timeout | TIMEOUT | error   | TIMEOUT at frame 4: eglSwapBuffers did not return within 60 s (--timeout 60)"})
+    void aRecordedFailureFailsThePageAndTheXml(String what, int frames, String word, String banner, String kind,
+            String reason) throws Exception {
         StringBuilder text = new StringBuilder(setup("\"llvmpipe\""));
         for (int f = 1; f <= frames; f++) text.append(String.format(FRAME, f, "1.0")).append('\n');
         text.append("{\"event\":\"summary\",\"verdict\":\"").append(word).append("\",\"reason\":\"")
@@ -220,9 +239,9 @@ class RunReportTest {
         assertTrue(run.verdict().failed(), run.verdict().word());
 
         String xml = JunitXml.of(List.of(run));
-        assertTrue(xml.contains("<testsuites name=\"orvik\" tests=") && !xml.contains("failures=\"0\""), xml);
+        assertTrue(xml.contains("<testsuites name=\"orvik\" tests=") && !xml.contains(kind + "s=\"0\""), xml);
         assertTrue(xml.contains("<testcase name=\"verdict\" classname=\"orvik.llvmpipe\" time=\"0.000000\">"
-                + "<failure message=\"" + reason.replace("\"", "&quot;") + "\""), xml);
+                + "<" + kind + " message=\"" + reason.replace("\"", "&quot;") + "\""), xml);
         String page = HtmlPage.of(List.of(run));
         assertTrue(page.contains("<header class=\"banner verdict-" + word + "\"><h1 class=\"verdict\">" + banner + "</h1>"),
                 "the banner is not " + banner);
