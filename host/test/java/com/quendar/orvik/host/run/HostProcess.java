@@ -91,7 +91,9 @@ final class HostProcess {
         }
         Run run = new Run(process.exitValue(), Files.readString(out), stderr());
         for (String line : (run.stdout() + run.stderr()).split("\n")) {
-            assertFalse(line.contains("WARNING"), "-Xcheck:jni warned: " + line + "\n" + run.all());
+            // -Xcheck:jni's own, not a GL's (zink warns of features its device lacks).
+            assertFalse(line.contains("WARNING in native method") || line.contains("WARNING: JNI"),
+                    "-Xcheck:jni warned: " + line + "\n" + run.all());
         }
         return run;
     }
