@@ -77,9 +77,9 @@ final class Commands {
                 entry("5", "--window or --wayland: the window was destroyed by another client, the X server or the"
                         + " compositor went away, or the compositor sent no frame callback for "
                         + NativeWayland.TIMEOUT_MILLIS / 1000 + " s (an output idle or off)"),
-                entry("6", "--gl: the GL died under the run: its vtest server went away, or the driver aborted or"
-                        + " crashed in a frame (the report ends with verdict crash; a run without --gl ends as the"
-                        + " signal does, 134 for an abort)"),
+                entry("6", "--gl: the run died without its verdict: its vtest server went away, the driver aborted"
+                        + " or crashed in a frame, or it was killed (the report ends with verdict crash, naming the"
+                        + " signal; a run without --gl ends as the signal does, 134 for an abort)"),
                 entry("7", "the run timed out: a call into EGL, the renderer or the GL did not return within"
                         + " --timeout (the report ends with verdict timeout)"),
                 entry("130", "SIGINT (Ctrl+C) stopped the run after its frame (or after "
