@@ -3,7 +3,6 @@ package com.quendar.orvik.host.cli;
 import com.quendar.orvik.host.process.ParentLink;
 import com.quendar.orvik.host.process.Signals;
 import com.quendar.orvik.host.natives.StandardOutput;
-import com.quendar.orvik.host.output.OutputFolders;
 import com.quendar.orvik.host.report.RunPages;
 import com.quendar.orvik.host.run.PbufferTarget;
 import com.quendar.orvik.host.run.Printer;
@@ -19,7 +18,6 @@ import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.RunOptions;
 import java.io.FileDescriptor;
 import java.io.FileOutputStream;
-import java.io.IOException;
 import java.io.OutputStream;
 import java.io.PrintStream;
 import java.io.PrintWriter;
@@ -112,22 +110,15 @@ public final class Main implements Callable<Integer> {
     }
 
     // A GL that crashes takes the JVM with it. HotSpot writes its banner to
-    // fd 1, which therefore goes to stderr, and its report into --out, as the
-    // launcher tells it: the folder is made for it here, and taken away again
-    // if the run leaves it empty.
+    // fd 1, which therefore goes to stderr; its report goes into --out, as
+    // the launcher tells it.
     private int runReadyForACrash(RunOptions options) {
-        StandardOutput.keepOffNativeWrites();
-        OutputFolders folders = new OutputFolders();
         try {
-            folders.make(options.out(), null);
-        } catch (IOException e) {
-            // HotSpot writes its report into the working folder instead.
+            StandardOutput.keepOffNativeWrites();
+        } catch (UnsatisfiedLinkError e) {
+            // liborvikhost.so cannot be loaded: the run names why, and ends before any GL.
         }
-        try {
-            return run(options);
-        } finally {
-            folders.removeMade();
-        }
+        return run(options);
     }
 
     private GlStack stack(String gl) {

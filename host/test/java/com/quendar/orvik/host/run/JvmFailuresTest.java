@@ -30,7 +30,8 @@ class JvmFailuresTest {
     Path dir;
 
     // --out as the launcher must find it among the arguments: as a word of its
-    // own, after =, or not given; a folder that is not there yet is made.
+    // own, after =, or not given. The run makes the folder for its PNG before
+    // the first frame.
     @ParameterizedTest(name = "{1}")
     @CsvSource(delimiter = '|', value = {
         "'' | out",
@@ -38,7 +39,7 @@ class JvmFailuresTest {
         "--out=crashes/of/today | crashes/of/today"})
     void aGlThatCrashesTheJvmLeavesStdoutToTheToolAndItsReportInOut(String out, String folder) throws Exception {
         Path work = Files.createDirectory(dir.resolve("work"));
-        List<String> args = Stream.concat(Stream.of("--verify", "--frames", "20"),
+        List<String> args = Stream.concat(Stream.of("--verify", "--frames", "20", "--png", "1"),
                 Arrays.stream(out.split(" ")).filter(a -> !a.isEmpty())).collect(Collectors.toList());
         HostProcess host = new HostProcess(dir, Map.of("LD_PRELOAD", System.getenv("ORVIK_GL_FAULT_LIBRARY"),
                 "ORVIK_GL_FAULT", "segv:7"), List.of("sh", "-c", CD, work.toString()), null, args);
