@@ -328,9 +328,12 @@ public final class StackRuns {
         return Verdict.CRASH.exitCode();
     }
 
-    // Where the launcher has the JVM write its error report: in the run's --out folder.
+    // Where the launcher has the JVM write its error report: in the run's
+    // --out folder, or the working folder when the run died before it made --out.
     private static Path jvmReport(Path out, long pid) {
-        return out.resolve("hs_err_pid" + pid + ".log");
+        Path name = Path.of("hs_err_pid" + pid + ".log");
+        Path inOut = out.resolve(name);
+        return Files.exists(inOut) ? inOut : name;
     }
 
     // The summary after the run's last whole line, through the lock held for it;
