@@ -328,12 +328,19 @@ public final class StackRuns {
         return Verdict.CRASH.exitCode();
     }
 
-    // Where the launcher has the JVM write its error report: in the run's
-    // --out folder, or the working folder when the run died before it made --out.
+    // The launcher has the JVM write its error report into the run's --out
+    // folder, or into the working folder when the run died before it made
+    // --out: then it is moved to --out, where the run's files are.
     private static Path jvmReport(Path out, long pid) {
         Path name = Path.of("hs_err_pid" + pid + ".log");
         Path inOut = out.resolve(name);
-        return Files.exists(inOut) ? inOut : name;
+        if (Files.exists(inOut) || !Files.exists(name)) return inOut;
+        try {
+            Files.createDirectories(out);
+            return Files.move(name, inOut);
+        } catch (IOException e) {
+            return name;
+        }
     }
 
     // The summary after the run's last whole line, through the lock held for it;

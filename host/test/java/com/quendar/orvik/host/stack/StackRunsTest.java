@@ -185,6 +185,14 @@ class StackRunsTest {
                     List.of(), "--gl", "llvmpipe", "--verify", "--frames", "20", "--report", report.toString());
             String frame = fault.substring(fault.indexOf(':') + 1);
             assertCrashed(run, report, frame, fault.startsWith("segv") ? "after a fault in native code" : "the driver aborted");
+            // The JVM's report is with the run's files, whether or not the run had made --out.
+            Matcher jvmReport = Pattern.compile("the JVM's report: (\\S+)\\)").matcher(run.stderr());
+            if (fault.startsWith("segv")) {
+                assertTrue(jvmReport.find(), run.all());
+                assertEquals(dir.resolve("out").resolve(Path.of(jvmReport.group(1)).getFileName()),
+                        Path.of(jvmReport.group(1)));
+                assertTrue(Files.exists(Path.of(jvmReport.group(1))), jvmReport.group(1));
+            }
         }
     }
 
