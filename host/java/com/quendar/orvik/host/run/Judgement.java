@@ -6,6 +6,7 @@ import com.quendar.orvik.host.values.Verdict;
 import com.quendar.orvik.host.values.LifecycleEvent;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.oracle.FrameReads;
+import java.util.Locale;
 
 /**
  * What a run that got to its frames comes to: its verdict, the exit status,
@@ -35,7 +36,10 @@ record Judgement(Verdict verdict, int exitCode, String reason) {
             return new Judgement(Verdict.INTERRUPTED, result.stop().exitCode(), result.stop().why() + " after "
                     + result.frames() + " frames" + (reads == null ? "" : "; " + checked) + unchecked(result));
         }
-        if (reads == null) return new Judgement(Verdict.UNCHECKED, ExitCode.OK, "not verified (--no-verify)");
+        if (reads == null) {
+            return new Judgement(Verdict.UNCHECKED, ExitCode.OK, Verdict.UNCHECKED.word().toUpperCase(Locale.ROOT)
+                    + ", " + result.frames() + " frames drawn, none verified (--no-verify)");
+        }
         return new Judgement(Verdict.PASS, ExitCode.OK, "PASS, " + checked + unchecked(result));
     }
 

@@ -20,6 +20,7 @@ import com.quendar.orvik.host.values.Verdict;
 import java.io.IOException;
 import java.nio.file.FileSystemException;
 import java.util.List;
+import java.util.Locale;
 import java.util.function.Function;
 
 /**
@@ -155,6 +156,7 @@ public final class RenderRun {
             watchdog.claimEnd(ExitCode.FAILED);
             summaryReported = true;
             report.summaryWithoutFrames(Verdict.FAIL, reason);
+            printer.result("orvik: verdict: " + Verdict.FAIL.word().toUpperCase(Locale.ROOT) + ": " + reason);
             note.said();
             return ExitCode.FAILED;
         }

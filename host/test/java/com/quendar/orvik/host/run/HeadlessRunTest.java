@@ -329,6 +329,9 @@ class HeadlessRunTest {
         assertTrue(run.stderr().contains("does not contain \"" + NO_RENDERER + "\" (--expect-renderer)")
                 && run.stderr().contains("GL_RENDERER \""), run.all());
         assertFalse(run.stdout().contains("frames in"), "frames ran:\n" + run.all());
+        // The verdict is where every run's is, with the reason.
+        assertTrue(run.stdout().startsWith("orvik: verdict: FAIL: GL_RENDERER \"")
+                && run.stdout().contains("(--expect-renderer)"), run.all());
     }
 
     @Test

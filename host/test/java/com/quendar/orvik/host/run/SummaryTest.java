@@ -41,7 +41,7 @@ class SummaryTest {
 
     @ParameterizedTest(name = "verify {0}, {1} GL errors, {2} error records, {3} pixels wrong, stopped by {4}")
     @CsvSource(delimiter = '|', value = {
-        "false | 0 | 0 | 0 |         | 0   | not verified (--no-verify) | unchecked",
+        "false | 0 | 0 | 0 |         | 0   | UNCHECKED, 3 frames drawn, none verified (--no-verify) | unchecked",
         "false | 2 | 0 | 0 |         | 1   | FAIL: the log received 2 GL errors | fail",
         "false | 0 | 1 | 0 |         | 1   | FAIL: the log received 1 error records | fail",
         "true  | 0 | 0 | 0 |         | 0   | PASS, 3 frames checked, not every pixel within each 8 frames | pass",
