@@ -177,7 +177,8 @@ final class Commands {
         command.addOption(valued(GL, "NAME", String.class).completionCandidates(glWords).description("Run on the GL"
                 + " stack NAME: " + String.join(", ", GlStacks.names()) + " (virgl with a vtest server of its own"
                 + " when none serves it); list: which are here and what each needs; all: the run on each in turn,"
-                + " then a table comparing them (exit 3 if one is not installed); available: the same on those"
+                + " then a table comparing them, exiting as the worst run does (crash, timeout, fail, error,"
+                + " interrupted, pass; exit 3 if one is not installed); available: the same on those"
                 + " installed. Each runs in a process of its own. Without --gl, the GL the environment selects.")
                 .build());
         command.addOption(valued(TIMEOUT, "SECONDS", Integer.class).description("End the run with verdict timeout"

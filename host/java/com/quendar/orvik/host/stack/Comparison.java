@@ -48,10 +48,16 @@ final class Comparison {
             cells[9] = row.exit() == 0 ? Verdict.PASS.word().toUpperCase(Locale.ROOT)
                     : Verdict.FAIL.word().toUpperCase(Locale.ROOT) + " (exit " + row.exit() + ")";
         } else {
-            Verdict verdict = report.verdict();
-            cells[9] = verdict.word().toUpperCase(Locale.ROOT) + (verdict == Verdict.PASS ? "" : ": " + report.reason());
+            cells[9] = sentence(report.verdict(), report.reason());
         }
         return cells;
+    }
+
+    // "CRASH at frame 20: SIGABRT in step", as the reason says it, with the verdict's word once.
+    private static String sentence(Verdict verdict, String reason) {
+        String word = verdict.word().toUpperCase(Locale.ROOT);
+        if (verdict == Verdict.PASS || reason == null) return word;
+        return reason.regionMatches(true, 0, verdict.word(), 0, verdict.word().length()) ? reason : word + ": " + reason;
     }
 
     private static String number(Double value, String format) {

@@ -191,14 +191,33 @@ public final class StackRuns {
         boolean written = comparisonPage(rows, asked);
         new Comparison(rows).print(out);
         if (Signals.first() != null) return Signals.first().exitCode();
-        boolean allPassed = rows.stream().allMatch(r -> r.absent() != null || r.exit() == 0);
-        if (!allPassed) return ExitCode.FAILED;
+        int worst = worstExit(rows);
+        if (worst != ExitCode.OK) return worst;
         if (all && !missing.isEmpty()) {
             err.println("orvik: --gl all: " + String.join(", ", missing) + " not run: not installed (--gl "
                     + AVAILABLE + " runs those that are)");
             return ExitCode.SETUP;
         }
         return written ? ExitCode.OK : ExitCode.OUTPUT;
+    }
+
+    /**
+     * The exit status of the worst run, by Verdict's order from the worst:
+     * crash, timeout, fail, error, interrupted, then pass. A run that left no
+     * report (it could not start: exit 2 or 3) ranks with error; each gives its own status.
+     */
+    static int worstExit(List<Row> rows) {
+        Verdict worst = Verdict.PASS;
+        int exit = ExitCode.OK;
+        for (Row row : rows) {
+            if (row.absent() != null) continue;
+            Verdict verdict = row.report() != null ? row.report().verdict() : row.exit() == 0 ? Verdict.PASS : Verdict.ERROR;
+            if (verdict.compareTo(worst) < 0) {
+                worst = verdict;
+                exit = row.exit() != null ? row.exit() : verdict.exitCode();
+            }
+        }
+        return exit;
     }
 
     // The stacks side by side: at --html FILE, else beside the stacks' folders
@@ -317,7 +336,7 @@ public final class StackRuns {
         String signal = SIGNALS.getOrDefault(signalNumber, "signal " + signalNumber);
         String where = note.frame() > 0 ? "at frame " + note.frame() : note.frame() == 0 ? "in init"
                 : note.frame() == RunNote.SETTING_UP ? "while EGL was set up" : "at a frame not known";
-        String what = "the process ended by " + signal + (note.call() != null ? " in " + note.call().label() : "");
+        String what = signal + (note.call() != null ? " in " + note.call().label() : "");
         if (Files.exists(jvmReport)) what += " after a fault in native code (the JVM's report: " + jvmReport.toAbsolutePath() + ")";
         else if (signal.equals("SIGABRT") && stack.hasServer()) what += "; the driver aborted, as it does when its vtest server goes";
         else if (signal.equals("SIGABRT")) what += "; the driver aborted";

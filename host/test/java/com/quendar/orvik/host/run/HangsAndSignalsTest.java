@@ -62,16 +62,17 @@ class HangsAndSignalsTest {
         assertSessionEmpty(host);
     }
 
-    // --gl all goes on after a stack that hangs; its table says timeout for it.
+    // --gl all goes on after a stack that hangs; its table says timeout for it, and it exits as the worst run does.
     @Test
     void allGoesOnAfterAStackThatTimesOut() throws Exception {
         HostProcess host = session("hang-swap:3", List.of("--size", SIZE, "--frames", "5", "--timeout", "1",
                 "--quiet", "--gl", "available", "--out", dir.resolve("out").toString()));
         HostProcess.Run run = host.finish();
-        assertEquals(1, run.exit(), run.all());
-        Matcher llvmpipe = Pattern.compile("(?m)^llvmpipe .* TIMEOUT: TIMEOUT at frame 3: eglSwapBuffers").matcher(run.stdout());
+        assertEquals(7, run.exit(), run.all());
+        Matcher llvmpipe = Pattern.compile("(?m)^llvmpipe .*  TIMEOUT at frame 3: eglSwapBuffers did not return")
+                .matcher(run.stdout());
         assertTrue(llvmpipe.find(), run.all());
-        assertTrue(Pattern.compile("(?m)^softpipe .* TIMEOUT: ").matcher(run.stdout()).find(), run.all());
+        assertTrue(Pattern.compile("(?m)^softpipe .*  TIMEOUT at frame 3: ").matcher(run.stdout()).find(), run.all());
         assertSessionEmpty(host);
     }
 
@@ -107,7 +108,7 @@ class HangsAndSignalsTest {
         String interrupted = "interrupted by SIG" + signal;
         assertEquals(1, verdicts(run, interrupted).size(), run.all());
         if (gl.equals("available")) {
-            assertTrue(Pattern.compile("(?m)^llvmpipe .* INTERRUPTED: " + interrupted).matcher(run.stdout()).find(),
+            assertTrue(Pattern.compile("(?m)^llvmpipe .*  " + interrupted + " after").matcher(run.stdout()).find(),
                     run.all());
             assertTrue(Pattern.compile("(?m)^softpipe .* not run: SIG" + signal + "$").matcher(run.stdout()).find(),
                     run.all());
@@ -151,7 +152,7 @@ class HangsAndSignalsTest {
         assertEquals(1, verdicts(run, "CRASH at frame ").size(), run.all());
         JsonObject summary = assertWholeReport(report, -1);
         assertEquals("crash", summary.get("verdict").getAsString());
-        assertTrue(summary.get("reason").getAsString().matches("CRASH at frame [0-9]+: the process ended by SIGKILL.*"),
+        assertTrue(summary.get("reason").getAsString().matches("CRASH at frame [0-9]+: SIGKILL in .*"),
                 summary.toString());
         assertSessionEmpty(host);
     }

@@ -5,7 +5,12 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import com.google.gson.JsonObject;
 import com.google.gson.JsonParser;
+import com.quendar.orvik.host.natives.ConfigSizes;
+import com.quendar.orvik.host.natives.GlStrings;
+import com.quendar.orvik.host.output.Report;
+import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.values.GlStack;
+import com.quendar.orvik.host.values.Verdict;
 
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -216,6 +221,34 @@ class StackRunsTest {
                 summary.toString());
         // Every frame before it was drawn and written whole.
         assertEquals(Integer.parseInt(line.group(1)) - 1, lines.stream().filter(l -> l.startsWith("{\"event\":\"frame\"")).count());
+    }
+
+    // --gl all exits as its worst run: crash, timeout, fail, error (or a run that could not start), interrupted, pass.
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "pass, pass                  | pass:0 pass:0               | 0",
+        "crash beats fail            | fail:1 crash:6 pass:0       | 6",
+        "timeout beats fail          | fail:1 timeout:7            | 7",
+        "fail beats a run not begun  | -:3 fail:1                  | 1",
+        "a run not begun beats pass  | pass:0 -:3                  | 3",
+        "interrupted beats pass      | pass:0 interrupted:5        | 5"})
+    void allExitsAsItsWorstRun(String what, String runs, int exit) throws Exception {
+        List<StackRuns.Row> rows = new ArrayList<>();
+        for (String run : runs.split(" ")) {
+            String[] verdictAndExit = run.split(":");
+            RunReport report = null;
+            if (!verdictAndExit[0].equals("-")) {
+                Path file = dir.resolve(rows.size() + ".jsonl");
+                try (Report written = Report.open(file)) {
+                    written.setup("llvmpipe", "pbuffer 8x8", 8, 8, 1, true, null, List.of("orvik"), "Mesa", "1.5",
+                            new ConfigSizes(8, 8, 8, 8, 16, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", ""));
+                    written.summaryWithoutFrames(Verdict.of(verdictAndExit[0]), verdictAndExit[0]);
+                }
+                report = RunReport.read(file);
+            }
+            rows.add(new StackRuns.Row("s" + rows.size(), report, Integer.parseInt(verdictAndExit[1]), null));
+        }
+        assertEquals(exit, StackRuns.worstExit(rows), what);
     }
 
     private static void skipWithoutVirgl() {
