@@ -67,6 +67,12 @@ public final class NativeHost {
 
     public static native void finish();
 
+    /** CPU time of the whole process so far, every thread's, in ns; -1 when the system cannot say. */
+    public static native long processCpuNanos();
+
+    /** CPU time of the calling thread so far, in ns; -1 when the system cannot say. */
+    public static native long threadCpuNanos();
+
     /** Whether the GL reads the current framebuffer as BGRA bytes too (GL_IMPLEMENTATION_COLOR_READ_FORMAT). */
     public static native boolean readsBgra();
 

@@ -1,6 +1,7 @@
 package com.quendar.orvik.host.output;
 
 import java.io.IOException;
+import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.Path;
@@ -29,7 +30,13 @@ public final class OutputFolders {
             Files.createDirectory(p);
             made.add(p);
         }
-        if (longestName != null) Files.delete(Files.createFile(folder.resolve(longestName)));
+        if (longestName == null) return;
+        try {
+            Files.delete(Files.createFile(folder.resolve(longestName)));
+        } catch (FileSystemException e) {
+            // The name tried is a temporary one: the folder is what is said.
+            throw new FileSystemException(folder.toString(), null, AtomicFile.reason(e));
+        }
     }
 
     /** Removes the folders made, deepest first; they are empty, as nothing was written yet. */

@@ -5,11 +5,19 @@ import java.awt.image.BufferedImage;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.nio.file.Path;
+import java.util.regex.Pattern;
 import javax.imageio.ImageIO;
 
 /** Writes pixels as a PNG, top row first as a viewer expects, whole or not at all. */
 public final class PngWriter {
     private PngWriter() {}
+
+    private static final Pattern FRAME_PICTURE = Pattern.compile("frame-[0-9]+(-observed|-expected|-difference)?\\.png");
+
+    /** Removes the temporary frame pictures (frame-N.png and a rejected frame's three) runs killed left in dir. */
+    public static void removeStale(Path dir) {
+        AtomicFile.removeStale(dir, FRAME_PICTURE.asMatchPredicate());
+    }
 
     /** Throws WriteFailedException naming the file and the system's reason. */
     public static void write(Pixels pixels, Path file) {

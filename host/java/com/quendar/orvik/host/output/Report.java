@@ -220,13 +220,13 @@ public final class Report implements Closeable {
 
     /**
      * The end of a run that got to its frames, with the
-     * reason a person reads; errorRecords counts the log's error-priority
+     * reason a person reads; CPU times are per frame, the process's and the GL thread's; errorRecords counts the log's error-priority
      * records; lifecycle is null without --lifecycle, plan without --verify or
      * before one was chosen.
      */
     public void summary(int frames, double seconds, double framesPerSecond, double p50Millis, double p95Millis,
-            double p99Millis, int errorRecords, int glErrors, Verdict verdict, String reason,
-            LifecycleTally lifecycle, ReadPlan plan) {
+            double p99Millis, double cpuMillis, double glThreadCpuMillis, int errorRecords, int glErrors,
+            Verdict verdict, String reason, LifecycleTally lifecycle, ReadPlan plan) {
         write(Event.SUMMARY, json -> {
             json.name(FRAMES).value(frames);
             number(json.name(SECONDS), seconds);
@@ -234,6 +234,8 @@ public final class Report implements Closeable {
             number(json.name(P50_MS), p50Millis);
             number(json.name(P95_MS), p95Millis);
             number(json.name(P99_MS), p99Millis);
+            number(json.name(CPU_MS_PER_FRAME), cpuMillis);
+            number(json.name(GL_THREAD_CPU_MS_PER_FRAME), glThreadCpuMillis);
             json.name(ERROR_RECORDS).value(errorRecords).name(GL_ERRORS).value(glErrors).name(VERDICT).value(verdict.word()).name(REASON).value(reason);
             if (plan != null) json.name(READS).value(plan.word());
             if (lifecycle == null) return;

@@ -121,6 +121,8 @@ public final class ReportFormat {
     public static final String P50_MS = "p50_ms";
     public static final String P95_MS = "p95_ms";
     public static final String P99_MS = "p99_ms";
+    public static final String CPU_MS_PER_FRAME = "cpu_ms_per_frame";
+    public static final String GL_THREAD_CPU_MS_PER_FRAME = "gl_thread_cpu_ms_per_frame";
     public static final String ERROR_RECORDS = "error_records";
     public static final String GL_ERRORS = "gl_errors";
     /** How --verify read the frames: a ReadPlan's word. */

@@ -78,8 +78,17 @@ public final class HtmlPage {
         row(page, runs, "frames", r -> Long.toString(r.frameCount()), false);
         measureRow(page, runs, "frames/s", RunReport::framesPerSecond, "%.0f");
         for (int p : new int[] {50, 95, 99}) measureRow(page, runs, "p" + p, r -> r.percentile(p), null);
+        measureRow(page, runs, "CPU ms/frame", r -> cpu(r, false), "%.2f");
+        measureRow(page, runs, "GL thread CPU ms/frame", r -> cpu(r, true), "%.2f");
         row(page, runs, "GL errors", r -> Long.toString(r.glErrorCount()), false);
         page.append("</tbody></table></section>\n");
+    }
+
+    // As the summary has it, NaN for a run that wrote none.
+    private static double cpu(RunReport run, boolean glThread) {
+        RunReport.Summary s = run.summary();
+        Double ms = s == null ? null : glThread ? s.glThreadCpuMsPerFrame() : s.cpuMsPerFrame();
+        return ms == null ? Double.NaN : ms;
     }
 
     // The file and its folder: runs of --gl all are all report.jsonl, each in its stack's folder.

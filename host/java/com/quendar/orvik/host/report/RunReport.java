@@ -83,8 +83,9 @@ public final class RunReport {
     public record Rejected(int frame, Path observed, Path expected, Path difference) {}
 
     /** Null fields are the ones the summary left out (a run stopped by the renderer guard has no times). */
+    /** As the run wrote it; a figure it did not write (an older host's, a run cut short) is null. */
     public record Summary(Verdict verdict, String reason, Integer frames, Double framesPerSecond, Double p50,
-            Double p95, Double p99, Integer glErrors) {}
+            Double p95, Double p99, Double cpuMsPerFrame, Double glThreadCpuMsPerFrame, Integer glErrors) {}
 
     private final Path file;
     private final Setup setup;
@@ -496,6 +497,7 @@ public final class RunReport {
             case SUMMARY -> summary = new Summary(verdict(event), text(event, REASON),
                     optionalInt(event, FRAMES), optionalDouble(event, FRAMES_PER_SECOND),
                     optionalDouble(event, P50_MS), optionalDouble(event, P95_MS), optionalDouble(event, P99_MS),
+                    optionalDouble(event, CPU_MS_PER_FRAME), optionalDouble(event, GL_THREAD_CPU_MS_PER_FRAME),
                     optionalInt(event, GL_ERRORS));
             case SETUP -> {} // a report's first line, read before the rest
         }

@@ -10,6 +10,7 @@ import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.lifecycle.ProgramKeeper;
 import com.quendar.orvik.host.natives.GraphicsException;
+import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.output.FailureImages;
 import com.quendar.orvik.host.oracle.FrameImage;
 import com.quendar.orvik.host.oracle.FrameReads;
@@ -65,7 +66,21 @@ final class FrameLoop {
      * from init's, and reads how the others were read (null without it).
      */
     record Result(int frames, int unchecked, long wallNanos, FrameTimes times, List<Path> pngs, WrongPixels wrong,
-            List<Path> failureImages, Stop stop, FrameReads reads) {}
+            List<Path> failureImages, Stop stop, FrameReads reads, CpuTime cpu) {}
+
+    /** CPU time over the frames, in ns: the whole process's (the GL's own threads too) and the GL thread's; -1: not known. */
+    record CpuTime(long processNanos, long glThreadNanos) {
+        static final CpuTime UNKNOWN = new CpuTime(-1, -1);
+
+        /** Per frame, in ms; NaN when not known. */
+        double processMillisPerFrame(int frames) {
+            return processNanos < 0 || frames == 0 ? Double.NaN : processNanos / 1e6 / frames;
+        }
+
+        double glThreadMillisPerFrame(int frames) {
+            return glThreadNanos < 0 || frames == 0 ? Double.NaN : glThreadNanos / 1e6 / frames;
+        }
+    }
 
     /** Why the frames stopped before the run was done: "interrupted by SIGINT", "interrupted: the window ...". */
     record Stop(String why, int exitCode) {}
@@ -81,11 +96,15 @@ final class FrameLoop {
     private int n;
     private int drawnFrames;
     private FrameImage wholeImage;
+    private long processCpuFrom;
+    private long threadCpuFrom;
 
     Result run() {
         times = new FrameTimes();
         pngs = new ArrayList<>();
         start = System.nanoTime();
+        processCpuFrom = NativeHost.processCpuNanos();
+        threadCpuFrom = NativeHost.threadCpuNanos();
         surface = new SurfaceSize(initSize, start);
         pacer = new Pacer(options.fps(), start);
         progress = new Progress(printer, options.frames(), start);
@@ -158,7 +177,8 @@ final class FrameLoop {
             List<Path> failureImages = FailureImages.write(verifier.oracle(), drawnFrames, image, wrong, options.out(),
                     options.frameName(n));
             report.rejectedFrame(n, failureImages.get(0), failureImages.get(1), failureImages.get(2));
-            return new Result(drawnFrames, unchecked, end - start, times, pngs, wrong, failureImages, null, reads());
+            return new Result(drawnFrames, unchecked, end - start, times, pngs, wrong, failureImages, null, reads(),
+                    cpu());
         }
         target.framePresented(size, end);
         if (!options.quiet()) progress.frameDone(n, end);
@@ -171,7 +191,7 @@ final class FrameLoop {
         progress.finish();
         if (stop != null) printer.error("orvik: " + stop.why());
         return new Result(drawnFrames, unchecked, System.nanoTime() - start, times, pngs, null, List.of(), stop,
-                reads());
+                reads(), cpu());
     }
 
     // A window gone from under the frame ends the run as such, not as an EGL failure.
@@ -195,6 +215,13 @@ final class FrameLoop {
     private Stop lostStop(boolean confirm) {
         String lost = target.lost(confirm);
         return lost != null ? new Stop("interrupted: " + lost, ExitCode.WINDOW_LOST) : null;
+    }
+
+    private CpuTime cpu() {
+        long process = NativeHost.processCpuNanos();
+        long thread = NativeHost.threadCpuNanos();
+        return new CpuTime(process < 0 || processCpuFrom < 0 ? -1 : process - processCpuFrom,
+                thread < 0 || threadCpuFrom < 0 ? -1 : thread - threadCpuFrom);
     }
 
     private FrameReads reads() {

@@ -23,6 +23,8 @@ final class Summary {
     private final double p50;
     private final double p95;
     private final double p99;
+    private final double cpuMillis;
+    private final double glThreadCpuMillis;
 
     Summary(RunOptions options, int glErrors, int errorRecords, FrameLoop.Result result, LifecycleTally lifecycle) {
         this.options = options;
@@ -36,6 +38,8 @@ final class Summary {
         this.p50 = result.times().percentileMillis(50);
         this.p95 = result.times().percentileMillis(95);
         this.p99 = result.times().percentileMillis(99);
+        this.cpuMillis = result.cpu().processMillisPerFrame(result.frames());
+        this.glThreadCpuMillis = result.cpu().glThreadMillisPerFrame(result.frames());
     }
 
     Judgement verdict() {
@@ -48,7 +52,9 @@ final class Summary {
         if (!result.failureImages().isEmpty()) printer.error("orvik: wrote " + names(result.failureImages()));
         printer.result("orvik: " + result.frames() + " frames in " + Decimals.fixed(seconds, 2) + " s, "
                 + Decimals.fixed(framesPerSecond, 0) + " frames/s; frame time p50 " + Decimals.fixed(p50, 2)
-                + " ms, p95 " + Decimals.fixed(p95, 2) + " ms, p99 " + Decimals.fixed(p99, 2) + " ms");
+                + " ms, p95 " + Decimals.fixed(p95, 2) + " ms, p99 " + Decimals.fixed(p99, 2) + " ms"
+                + (Double.isNaN(cpuMillis) ? "" : "; cpu " + Decimals.fixed(cpuMillis, 2) + " ms/frame, GL thread "
+                        + Decimals.fixed(glThreadCpuMillis, 2)));
         printer.result("orvik: GL errors logged: " + glErrors);
         if (errorRecords > 0) printer.result("orvik: error records logged: " + errorRecords);
         if (lifecycle != null) printLifecycle(printer);
@@ -61,7 +67,8 @@ final class Summary {
     }
 
     void report(Report report) {
-        report.summary(result.frames(), seconds, framesPerSecond, p50, p95, p99, errorRecords, glErrors,
+        report.summary(result.frames(), seconds, framesPerSecond, p50, p95, p99, cpuMillis, glThreadCpuMillis,
+                errorRecords, glErrors,
                 verdict.verdict(), verdict.reason(), lifecycle,
                 result.reads() != null ? result.reads().plan() : null);
     }

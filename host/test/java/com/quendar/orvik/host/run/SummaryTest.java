@@ -62,7 +62,8 @@ class SummaryTest {
         FrameLoop.Stop stop = signal == null ? null
                 : new FrameLoop.Stop("interrupted by " + signal, ExitCode.forSignal(signal.equals("SIGINT") ? 2 : 15));
         FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), wrongPixels,
-                List.of(), stop, verify ? new FrameReads(ReadPlan.BANDS) : null);
+                List.of(), stop, verify ? new FrameReads(ReadPlan.BANDS) : null,
+                new FrameLoop.CpuTime(1_500_000L, 900_000L));
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
         Summary end = new Summary(options, glErrors, errorRecords, result, null);
@@ -75,6 +76,9 @@ class SummaryTest {
         assertEquals(exit, code, "exit status; printed:\n" + printed);
         assertTrue(printed.endsWith("orvik: verdict: " + verdict + "\n"), "printed:\n" + printed);
         String summary = Files.readString(options.report());
+        // The CPU time per frame, the process's and the GL thread's: 1.5 ms and 0.9 ms over 3 frames.
+        assertTrue(printed.contains(" ms; cpu 0.50 ms/frame, GL thread 0.30\n"), printed);
+        assertTrue(summary.contains("\"cpu_ms_per_frame\":0.5,\"gl_thread_cpu_ms_per_frame\":0.3,"), summary);
         assertTrue(summary.contains("\"error_records\":" + errorRecords + ",\"gl_errors\":" + glErrors + ",\"verdict\":\""
                 + reported + "\""), summary);
         assertEquals(verify, printed.contains("orvik: --verify checked every pixel it read, 0 of 0 a frame on average: "
@@ -95,7 +99,7 @@ class SummaryTest {
         tally.add(new LifecycleEvent(2, 5, LifecycleEvent.Kind.SURFACE, null), new GlObjects(programs, 2 * programs),
                 1000, 1_000_000L);
         FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), null,
-                List.of(), null, new FrameReads(ReadPlan.BANDS));
+                List.of(), null, new FrameReads(ReadPlan.BANDS), FrameLoop.CpuTime.UNKNOWN);
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
         Summary end = new Summary(options, 0, 0, result, tally);
