@@ -5,6 +5,8 @@ import java.awt.image.BufferedImage;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.nio.file.Path;
+import java.util.Set;
+import java.util.concurrent.ConcurrentHashMap;
 import java.util.regex.Pattern;
 import javax.imageio.ImageIO;
 
@@ -13,16 +15,15 @@ public final class PngWriter {
     private PngWriter() {}
 
     private static final Pattern FRAME_PICTURE = Pattern.compile("frame-[0-9]+(-observed|-expected|-difference)?\\.png");
-
-    /** Removes the temporary frame pictures (frame-N.png and a rejected frame's three) runs killed left in dir. */
-    public static void removeStale(Path dir) {
-        AtomicFile.removeStale(dir, FRAME_PICTURE.asMatchPredicate());
-    }
+    private static final Set<Path> SWEPT = ConcurrentHashMap.newKeySet();
 
     /** Throws WriteFailedException naming the file and the system's reason. */
     public static void write(Pixels pixels, Path file) {
         try {
             byte[] png = encode(pixels, file);
+            // Once a folder: the frame pictures killed runs left half-written there go before this run's first.
+            Path folder = file.toAbsolutePath().getParent();
+            if (SWEPT.add(folder)) AtomicFile.removeStale(folder, FRAME_PICTURE.asMatchPredicate());
             AtomicFile.write(file, out -> out.write(png));
         } catch (IOException e) {
             throw new WriteFailedException(file.toString(), e);

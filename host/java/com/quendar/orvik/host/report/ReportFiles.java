@@ -77,7 +77,9 @@ public final class ReportFiles {
         } catch (OutOfMemoryError e) {
             throw new FileSystemException(file.toString(), null, "too large to make in " + heap() + " of heap");
         }
-        Files.createDirectories(file.toAbsolutePath().getParent());
+        Path folder = file.toAbsolutePath().getParent();
+        Files.createDirectories(folder);
+        AtomicFile.removeStale(folder, file.getFileName().toString()::equals);
         AtomicFile.write(file, out -> out.write(text.getBytes(StandardCharsets.UTF_8)));
     }
 }
