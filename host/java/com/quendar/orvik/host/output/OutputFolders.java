@@ -32,7 +32,8 @@ public final class OutputFolders {
         }
         if (longestName == null) return;
         try {
-            Files.delete(Files.createFile(folder.resolve(longestName)));
+            // Another run's sweep may take the unlocked name first.
+            Files.deleteIfExists(Files.createFile(folder.resolve(longestName)));
         } catch (FileSystemException e) {
             // The name tried is a temporary one: the folder is what is said.
             throw new FileSystemException(folder.toString(), null, AtomicFile.reason(e));
