@@ -6,6 +6,7 @@ import java.io.EOFException;
 import java.io.IOException;
 import java.io.InputStream;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
@@ -32,18 +33,29 @@ final class ReportLines implements Closeable {
     private boolean ended;
     private int number;
     private boolean cut;
+    private boolean gzipCut;
 
+    /** NotAReportException for a folder or a gzip header cut or corrupt; an IOException names the file. */
     ReportLines(Path file) throws IOException {
         this.file = file;
+        // A folder opens and fails at its first read, in words that do not name it.
+        if (Files.isDirectory(file)) throw new NotAReportException(file + " is a folder, not a report");
         InputStream bytes = new BufferedInputStream(Files.newInputStream(file), BUFFER);
         try {
             bytes.mark(2);
             boolean gzip = bytes.read() == 0x1f && bytes.read() == 0x8b;
             bytes.reset();
             in = gzip ? new GZIPInputStream(bytes, BUFFER) : bytes;
+        } catch (EOFException e) {
+            bytes.close();
+            throw new NotAReportException(file + " is not an orvik report: it ends inside its gzip header");
+        } catch (ZipException e) {
+            bytes.close();
+            throw new NotAReportException(file + " is not an orvik report: its gzip header is corrupt ("
+                    + e.getMessage() + ")");
         } catch (IOException e) {
             bytes.close();
-            throw e;
+            throw named(e);
         }
     }
 
@@ -113,6 +125,11 @@ final class ReportLines implements Closeable {
         return cut;
     }
 
+    /** Whether the file is gzip data that ends before the stream does, as a killed run leaves it. */
+    boolean gzipCut() {
+        return gzipCut;
+    }
+
     private boolean fill() throws IOException {
         if (ended) return false;
         try {
@@ -123,12 +140,25 @@ final class ReportLines implements Closeable {
             }
         } catch (EOFException e) {
             // A gzip stream cut short: what it held up to there is the report.
+            gzipCut = true;
         } catch (ZipException e) {
             throw new NotAReportException(file + " is not an orvik report: its gzip data is corrupt after line "
                     + number + " (" + e.getMessage() + ")");
+        } catch (FileSystemException e) {
+            throw e;
+        } catch (IOException e) {
+            throw named(e);
         }
         ended = true;
         return false;
+    }
+
+    // A read's own exception (EIO, EISDIR) says what went wrong but not in which file.
+    private FileSystemException named(IOException e) {
+        String reason = e.getMessage() != null ? e.getMessage() : e.getClass().getSimpleName();
+        FileSystemException named = new FileSystemException(file.toString(), null, reason);
+        named.initCause(e);
+        return named;
     }
 
     private void check(int bytes) {

@@ -131,7 +131,11 @@ public final class RunReport {
     public static RunReport read(Path file) throws IOException {
         try (ReportLines lines = new ReportLines(file)) {
             if (!lines.next()) throw new NotAReportException(file + " is not an orvik report: it is empty");
-            JsonObject first = parse(file, lines.text(), 1, false);
+            JsonObject first = parse(file, lines.text(), 1, lines.cut() && lines.gzipCut());
+            if (first == null) {
+                throw new NotAReportException(file + " is not an orvik report: its gzip data ends inside line 1,"
+                        + " before the run's setup is whole");
+            }
             JsonElement name = first.get(EVENT);
             if (name == null || !name.isJsonPrimitive() || !Event.SETUP.word().equals(name.getAsString())) {
                 throw new NotAReportException(file + " is not an orvik report: its first line is not a setup event");

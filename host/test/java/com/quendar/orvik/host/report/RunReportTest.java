@@ -145,6 +145,32 @@ class RunReportTest {
         }
     }
 
+    // Each read fails in words that name the file and what is wrong with it,
+    // not the stream's own (an EOFException has no message at all).
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "gzip cut in its header    | is not an orvik report: it ends inside its gzip header",
+        "gzip cut in its first line | is not an orvik report: its gzip data ends inside line 1, before the run's"
+            + " setup is whole",
+        "gzip header corrupt        | is not an orvik report: its gzip header is corrupt (Unsupported compression"
+            + " method)",
+        "a folder                   | is a folder, not a report"})
+    void aFileThatCannotBeReadIsNamedWithWhatIsWrong(String what, String why) throws IOException {
+        byte[] bytes = gzip(setup("\"r\"") + String.format(FRAME, 1, "1.0") + "\n");
+        Path file = dir.resolve("r.jsonl.gz");
+        switch (what) {
+            case "gzip cut in its header" -> Files.write(file, Arrays.copyOf(bytes, 5));
+            case "gzip cut in its first line" -> Files.write(file, Arrays.copyOf(bytes, bytes.length / 2));
+            case "gzip header corrupt" -> {
+                bytes[2] = 7; // a compression method gzip does not have
+                Files.write(file, bytes);
+            }
+            default -> Files.createDirectory(file);
+        }
+        NotAReportException e = assertThrows(NotAReportException.class, () -> RunReport.read(file));
+        assertEquals(file + " " + why, e.getMessage());
+    }
+
     @Test
     void gzipDataThatIsCorruptOrALineTooLongToHoldIsOneLine() throws IOException {
         byte[] bytes = gzip(setup("\"r\"") + (String.format(FRAME, 1, "1.0") + "\n").repeat(100));
