@@ -65,7 +65,7 @@ public final class Main implements Callable<Integer> {
         CommandLine commandLine = main.commandLine();
         commandLine.setOut(new PrintWriter(out, true));
         commandLine.setErr(new PrintWriter(err, true));
-        main.reportCommand.runsUnder(commandLine.getSubcommands().get("report"));
+        main.reportCommand.runsUnder(commandLine.getSubcommands().get("report"), out);
         commandLine.setParameterExceptionHandler((e, ignored) -> {
             err.println("orvik: " + e.getMessage() + " (see --help)");
             return ExitCode.USAGE;

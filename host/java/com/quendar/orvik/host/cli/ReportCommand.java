@@ -1,11 +1,14 @@
 package com.quendar.orvik.host.cli;
 
+import com.quendar.orvik.host.output.WriteFailedException;
 import com.quendar.orvik.host.report.NotAReportException;
 import com.quendar.orvik.host.report.ReportFiles;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.values.ExitCode;
 import java.io.IOException;
+import java.io.OutputStream;
 import java.io.PrintWriter;
+import java.nio.charset.Charset;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.concurrent.Callable;
@@ -13,16 +16,17 @@ import picocli.CommandLine;
 
 /** orvik report: a page, JUnit XML or both from the JSON-lines reports of earlier runs. */
 final class ReportCommand implements Callable<Integer> {
-    private CommandLine commandLine; // its options once parsed (see Commands), and where its lines go
+    private CommandLine commandLine; // its options once parsed (see Commands), and where errors go
+    private OutputStream stdout; // itself: picocli's PrintWriter drops a failed write's reason
 
-    /** The command line it is the report command of, with the streams Main gave it. */
-    void runsUnder(CommandLine commandLine) {
+    /** The command line it is the report command of, with its stderr, and stdout as Main has it. */
+    void runsUnder(CommandLine commandLine, OutputStream stdout) {
         this.commandLine = commandLine;
+        this.stdout = stdout;
     }
 
     @Override
     public Integer call() {
-        PrintWriter out = commandLine.getOut();
         PrintWriter err = commandLine.getErr();
         List<Path> reports = Commands.positional(commandLine);
         Path html = Commands.value(commandLine, "--html");
@@ -47,10 +51,24 @@ final class ReportCommand implements Callable<Integer> {
                     + (run.repeatedLines() == 1 ? "" : "s") + " repeat a frame already there (the first: frame "
                     + run.firstRepeated() + "), each counted once");
         }
+        // A stdout that fails leaves the pages to be written all the same.
+        IOException[] stdoutFailed = {null};
         try {
-            ReportFiles.writePages(runs, html, junit, written -> out.println("orvik report: " + written));
+            ReportFiles.writePages(runs, html, junit, written -> {
+                if (stdoutFailed[0] != null) return;
+                try {
+                    stdout.write(("orvik report: " + written + "\n").getBytes(Charset.defaultCharset()));
+                    stdout.flush();
+                } catch (IOException e) {
+                    stdoutFailed[0] = e;
+                }
+            });
         } catch (IOException e) {
             err.println("orvik report: cannot write " + ReportFiles.describe(e));
+            return ExitCode.OUTPUT;
+        }
+        if (stdoutFailed[0] != null) {
+            err.println("orvik report: " + new WriteFailedException("the standard output", stdoutFailed[0]).getMessage());
             return ExitCode.OUTPUT;
         }
         return ExitCode.OK;
