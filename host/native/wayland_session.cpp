@@ -2,6 +2,7 @@
 
 #include <EGL/eglext.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <wayland-client.h>
 #include <wayland-egl.h>
 
@@ -63,14 +64,65 @@ bool WaylandSession::open(int width, int height, bool fullscreen, const std::str
     return false;
 }
 
-bool WaylandSession::connect() {
-    display_ = wl_display_connect(nullptr);
-    if (display_ == nullptr) {
+// libwayland writes its own line to stderr for a runtime folder it lacks,
+// then fails in words that do not say what to do: the socket is looked for
+// first, so that one line says what is missing and how to have it.
+std::string WaylandSession::missingCompositor(std::string* path) {
+    const std::string start = "; start a compositor, e.g. `weston --backend=headless-backend.so`, or set ";
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    std::string name = socketName();
+    *path = name;
+    if (name[0] != '/') {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        setError("wl_display_connect failed: no compositor at " +
-                 (runtime != nullptr ? std::string(runtime) : std::string("(XDG_RUNTIME_DIR is not set)")) + "/" +
-                 socketName() + " (" + std::strerror(errno) + ")");
-        return false;
+        if (runtime == nullptr || *runtime == '\0') {
+            return "no Wayland compositor: XDG_RUNTIME_DIR is not set, so its socket " + name +
+                   " cannot be found" + start + "XDG_RUNTIME_DIR to the folder of a running one's socket";
+        }
+        if (*runtime != '/') {
+            return "no Wayland compositor: XDG_RUNTIME_DIR is " + std::string(runtime) +
+                   ", not an absolute path" + start + "it to the folder of a running one's socket";
+        }
+        *path = std::string(runtime) + "/" + name;
+    }
+    std::string named = display != nullptr && *display != '\0' ? "WAYLAND_DISPLAY=" + std::string(display)
+                                                                : "WAYLAND_DISPLAY is not set: " + name;
+    struct stat st {};
+    if (stat(path->c_str(), &st) != 0) {
+        return "no Wayland compositor: " +
+               (errno == ENOENT ? "no socket " + *path : "cannot reach " + *path + ": " + std::strerror(errno)) +
+               " (" + named + ")" + start + "WAYLAND_DISPLAY to a running one's socket";
+    }
+    if (!S_ISSOCK(st.st_mode)) {
+        return "no Wayland compositor: " + *path + " is not a socket (" + named + ")" + start +
+               "WAYLAND_DISPLAY to a running one's socket";
+    }
+    return "";
+}
+
+bool WaylandSession::connect() {
+    const char* handed = std::getenv("WAYLAND_SOCKET");
+    if (handed != nullptr && *handed != '\0') {
+        // A connection handed over: libwayland's to take, and to check.
+        display_ = wl_display_connect(nullptr);
+        if (display_ == nullptr) {
+            setError(std::string("wl_display_connect failed on WAYLAND_SOCKET=") + handed + " (" +
+                     std::strerror(errno) + ")");
+            return false;
+        }
+    } else {
+        std::string path;
+        std::string missing = missingCompositor(&path);
+        if (!missing.empty()) {
+            setError(missing);
+            return false;
+        }
+        // The socket checked, not libwayland's own reading of the environment.
+        display_ = wl_display_connect(path.c_str());
+        if (display_ == nullptr) {
+            setError("no Wayland compositor answers at " + path + " (" + std::strerror(errno) +
+                     "): a socket left by one that has exited?");
+            return false;
+        }
     }
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &kRegistryListener, this);

@@ -66,6 +66,9 @@ protected:
     void destroySurface() override;
 
 private:
+    // What keeps libwayland from reaching a compositor, said as one line, or
+    // "" when its socket is there; path gets the socket's path.
+    static std::string missingCompositor(std::string* path);
     bool connect();
     bool openToplevel(bool fullscreen, const std::string& title);
     // Dispatches events until *done or the time is up; false then, or when the connection failed.

@@ -191,8 +191,10 @@ class WaylandRunTest {
         HostProcess.Run run = new HostProcess(dir, Map.of("WAYLAND_DISPLAY", "orvik-nobody"), List.of(), null,
                 List.of("--wayland", "--frames", "1")).finish();
         assertEquals(ExitCode.SETUP, run.exit(), run.all());
-        assertEquals(List.of("orvik: wl_display_connect failed: no compositor at " + System.getenv("XDG_RUNTIME_DIR")
-                + "/orvik-nobody (No such file or directory)"), run.stderr().lines().toList(), run.all());
+        assertEquals(List.of("orvik: no Wayland compositor: no socket " + System.getenv("XDG_RUNTIME_DIR")
+                + "/orvik-nobody (WAYLAND_DISPLAY=orvik-nobody); start a compositor, e.g."
+                + " `weston --backend=headless-backend.so`, or set WAYLAND_DISPLAY to a running one's socket"),
+                run.stderr().lines().toList(), run.all());
     }
 
     // Once weston idles, its output sleeps and calls no frame back.
