@@ -103,8 +103,9 @@ static std::string sizeText(int width, int height) { return std::to_string(width
 // Past the config's largest pbuffer EGL promises nothing: Mesa makes the
 // surface, then cannot allocate it and crashes in glReadPixels.
 bool EglSession::pbufferFits(int width, int height) {
-    int maxWidth = configAttrib(EGL_MAX_PBUFFER_WIDTH);
-    int maxHeight = configAttrib(EGL_MAX_PBUFFER_HEIGHT);
+    int maxWidth = 0;
+    int maxHeight = 0;
+    maxPbufferSize(&maxWidth, &maxHeight);
     if (width <= maxWidth && height <= maxHeight) return true;
     error_ = "the EGL config's pbuffers are at most " + sizeText(maxWidth, maxHeight) +
              " (EGL_MAX_PBUFFER_WIDTH x EGL_MAX_PBUFFER_HEIGHT)";
@@ -199,6 +200,11 @@ int EglSession::configAttrib(EGLint attribute) const {
     EGLint value = 0;
     eglGetConfigAttrib(display_, config_, attribute, &value);
     return value;
+}
+
+void EglSession::maxPbufferSize(int* width, int* height) const {
+    *width = configAttrib(EGL_MAX_PBUFFER_WIDTH);
+    *height = configAttrib(EGL_MAX_PBUFFER_HEIGHT);
 }
 
 EglConfigSizes EglSession::configSizes() const {

@@ -58,6 +58,8 @@ public:
     const std::string& error() const { return error_; }
     bool sizeRefused() const { return sizeRefused_; }
     EglConfigSizes configSizes() const;
+    // The largest pbuffer of the session's config: EGL_MAX_PBUFFER_WIDTH and _HEIGHT.
+    void maxPbufferSize(int* width, int* height) const;
     const char* eglString(EGLint name) const { return eglQueryString(display_, name); }
 
 protected:

@@ -37,6 +37,13 @@ JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_confi
     return toInts(env, sizes, sizeof sizes / sizeof sizes[0]);
 }
 
+JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_maxPbufferSize(JNIEnv* env, jclass,
+                                                                                          jlong handle) {
+    jint size[2] = {0, 0};
+    sessionOf(handle)->maxPbufferSize(&size[0], &size[1]);
+    return toInts(env, size, 2);
+}
+
 JNIEXPORT jbyteArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_eglString(JNIEnv* env, jclass,
                                                                                       jlong handle, jint name) {
     return toBytes(env, sessionOf(handle)->eglString(name));

@@ -50,6 +50,9 @@ public final class NativeHost {
     /** Red, green, blue, alpha, depth and stencil bits of the session's config. */
     public static native int[] configSizes(long session);
 
+    /** EGL_MAX_PBUFFER_WIDTH and _HEIGHT of the session's config: the largest pbuffer it makes. */
+    public static native int[] maxPbufferSize(long session);
+
     /** eglQueryString's answer as bytes, or null. */
     public static native byte[] eglString(long session, int name);
 

@@ -26,6 +26,12 @@ public final class PbufferTarget extends EglTarget {
         return size;
     }
 
+    @Override
+    public Size largestSize() {
+        int[] max = NativeHost.maxPbufferSize(session);
+        return new Size(max[0], max[1]);
+    }
+
     // A pbuffer has one size for good: a new size is a new pbuffer.
     @Override
     public void resize(Size newSize) {

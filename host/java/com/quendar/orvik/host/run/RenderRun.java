@@ -56,7 +56,7 @@ public final class RenderRun {
         try {
             watchdog.enter(Call.SETUP, RunNote.SETTING_UP);
             target = targets.apply(options.size());
-            checkViewport();
+            checkViewport(target);
             watchdog.leave();
             return runOn(target);
         } catch (SizeLimitException e) {
@@ -76,16 +76,22 @@ public final class RenderRun {
 
     // The GL clamps a larger viewport: the frames would be drawn, and
     // checked, at another size than asked for. The sizes a lifecycle takes
-    // the surface to count as much as the first.
-    private void checkViewport() {
+    // the surface to count as much as the first, and so does the largest
+    // surface the target can take: past it a resize would fail mid-run.
+    private void checkViewport(RenderTarget target) {
         int[] max = NativeHost.maxViewportDims();
+        Size largest = target.largestSize();
         List<Size> sizes = options.lifecycle() != null ? options.lifecycle().check(options.frames(), options.size())
                 : List.of(options.size());
         for (Size size : sizes) {
+            String which = size.equals(options.size()) ? "" : " (" + size + ", which --lifecycle asks for)";
             if (size.width() > max[0] || size.height() > max[1]) {
-                String which = size.equals(options.size()) ? "" : " (" + size + ", which --lifecycle asks for)";
                 throw new SizeLimitException("this GL's viewport is at most " + max[0] + "x" + max[1]
                         + " (GL_MAX_VIEWPORT_DIMS)" + which);
+            }
+            if (largest != null && (size.width() > largest.width() || size.height() > largest.height())) {
+                throw new SizeLimitException("the EGL config's pbuffers are at most " + largest
+                        + " (EGL_MAX_PBUFFER_WIDTH x EGL_MAX_PBUFFER_HEIGHT)" + which);
             }
         }
     }

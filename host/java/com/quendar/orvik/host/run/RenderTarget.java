@@ -16,6 +16,11 @@ public interface RenderTarget extends AutoCloseable {
 
     ConfigSizes config();
 
+    /** The largest size the surface can take, or null where the platform sets no limit of its own. */
+    default Size largestSize() {
+        return null;
+    }
+
     String eglVendor();
 
     String eglVersion();
