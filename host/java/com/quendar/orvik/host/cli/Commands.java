@@ -68,7 +68,8 @@ final class Commands {
                 entry("1", "a frame failed verification, the log received GL errors or an error record (a shader"
                         + " that does not compile, a program that does not link), --expect-renderer failed, or"
                         + " --lifecycle left more than one program in a context"),
-                entry("2", "usage error, a --size this GL cannot draw, or an --out or --report that cannot be made"),
+                entry("2", "usage error, a --size or a --lifecycle size this GL cannot draw, or an --out or --report"
+                        + " that cannot be made"),
                 entry("3", "the Java VM could not start (ORVIK_JAVA_OPTIONS, ulimit -v), EGL or GL could not be set"
                         + " up, a library could not be loaded, or a stack --gl names (or one of --gl all) is not"
                         + " installed, or cannot draw to a compositor (--wayland)"),
@@ -93,6 +94,8 @@ final class Commands {
                 entry("DISPLAY", "the X display --window opens its window on"),
                 entry("WAYLAND_DISPLAY, XDG_RUNTIME_DIR", "the compositor --wayland opens its window on (default:"
                         + " wayland-0) and the folder its socket is in"),
+                entry("LANG, LC_ALL, LC_CTYPE", "the character set of file names; with none of them set, or C,"
+                        + " the host gets C.UTF-8 in their place, so that names outside ASCII work"),
                 entry("TERM", "dumb: no progress line redrawn in place on a terminal"),
                 entry("GALLIUM_DRIVER", "Mesa's driver: llvmpipe (its default here) or softpipe"),
                 entry("LIBGL_ALWAYS_SOFTWARE, LIBGL_DRIVERS_PATH, __EGL_VENDOR_LIBRARY_FILENAMES", "which GL and"
