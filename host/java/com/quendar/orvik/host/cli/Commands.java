@@ -50,6 +50,7 @@ final class Commands {
     static final String QUIET = "--quiet";
     static final String GL = "--gl";
     static final String TIMEOUT = "--timeout";
+    static final String EXPECT = "--expect";
 
     /** --gl's words beside the stacks' names. */
     static final String GL_LIST = "list";
@@ -188,6 +189,11 @@ final class Commands {
                 + " (exit 7) when a call into EGL, the renderer or the GL does not return within SECONDS (default: "
                 + RunOptions.DEFAULT_TIMEOUT_SECONDS + "; twice that for EGL's set-up, init, the first frame and a"
                 + " --lifecycle event); 0: no timeout.").build());
+        command.addOption(valued(EXPECT, "FILE", Path.class).description("The verdicts known for runs, one a line:"
+                + " STACK[@ARCH][/PLATFORM][:CONFIG] VERDICT  # reason (e.g. llvmpipe crash  # aborts at frame 20;"
+                + " virgl@armhf/window fail). A run that comes to its line's verdict is expected: exit 0, and the"
+                + " summary, the table and JUnit (skipped) say so; one listed to fail that passes is an unexpected"
+                + " pass, exit 1.").build());
         command.addSubcommand("report", report);
         return command;
     }
@@ -218,7 +224,7 @@ final class Commands {
                 !given(command, NO_VERIFY), value(command, FULL_CHECK), value(command, READS),
                 value(command, EXPECT_RENDERER), value(command, REPORT),
                 value(command, HTML), value(command, JUNIT), value(command, LIFECYCLE), given(command, QUIET),
-                value(command, GL), value(command, TIMEOUT));
+                value(command, GL), value(command, TIMEOUT), value(command, EXPECT));
     }
 
     /** The command line that asks for these options, as another run of the host takes it. */
@@ -245,6 +251,7 @@ final class Commands {
         if (asked.quiet()) args.add(QUIET);
         if (asked.gl() != null) args.addAll(List.of(GL, asked.gl()));
         if (asked.timeout() != null) args.addAll(List.of(TIMEOUT, asked.timeout().toString()));
+        if (asked.expect() != null) args.addAll(List.of(EXPECT, asked.expect().toString()));
         return args;
     }
 

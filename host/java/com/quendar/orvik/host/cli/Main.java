@@ -15,9 +15,13 @@ import com.quendar.orvik.host.stack.Hints;
 import com.quendar.orvik.host.stack.StackRuns;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.GlStack;
+import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.RunOptions;
 import java.io.FileDescriptor;
 import java.io.FileOutputStream;
+import java.io.IOException;
+import java.nio.file.FileSystemException;
+import java.nio.file.Files;
 import java.io.OutputStream;
 import java.io.PrintStream;
 import java.io.PrintWriter;
@@ -131,7 +135,7 @@ public final class Main implements Callable<Integer> {
     private RunOptions options(RunOptions.Asked asked, GlStack stack) {
         RunOptions options;
         try {
-            options = RunOptions.of(asked, stack, command, ProcessHandle.current().pid());
+            options = RunOptions.of(asked, stack, command, ProcessHandle.current().pid(), expectations(asked));
         } catch (RunOptions.Refused e) {
             if (e.exitCode() == ExitCode.USAGE) throw usage(e.getMessage());
             throw e;
@@ -146,12 +150,38 @@ public final class Main implements Callable<Integer> {
         // AWT for the window only: headless, image encoding must never look for a display.
         boolean window = options.surface() == RunOptions.Surface.X11_WINDOW;
         System.setProperty("java.awt.headless", Boolean.toString(!window));
-        int exit = window ? new WindowRun(options, printer, GlStacks::readPlanFor, watchdog).run()
+        int exit = window ? new WindowRun(options, printer, GlStacks::ofRenderer, watchdog).run()
                 : options.surface() == RunOptions.Surface.WAYLAND ? new RenderRun(options, printer,
                         size -> WaylandTarget.open(size, options.fullscreen(), options.fps() > 0 ? 0 : 1),
-                        GlStacks::readPlanFor, watchdog).run()
-                : new RenderRun(options, printer, PbufferTarget::open, GlStacks::readPlanFor, watchdog).run();
+                        GlStacks::ofRenderer, watchdog).run()
+                : new RenderRun(options, printer, PbufferTarget::open, GlStacks::ofRenderer, watchdog).run();
         return RunPages.write(options, exit, printer::result, printer::error);
+    }
+
+    // A malformed line is a usage error; a line that names no stack here is a warning.
+    private Expectations expectations(RunOptions.Asked asked) {
+        if (asked.expect() == null) return Expectations.NONE;
+        List<String> lines;
+        try {
+            lines = Files.readAllLines(asked.expect());
+        } catch (IOException e) {
+            throw usage("--expect " + asked.expect() + ": cannot read it: " + (e instanceof FileSystemException f
+                    && f.getReason() != null ? f.getReason() : e.getClass().getSimpleName()));
+        }
+        Expectations expectations;
+        try {
+            expectations = Expectations.parse(asked.expect().toString(), lines);
+        } catch (Expectations.Malformed e) {
+            throw usage(e.getMessage());
+        }
+        // A child run reads the same file: the parent has warned.
+        if (System.getenv(ParentLink.VARIABLE) == null) {
+            for (Expectations.Line line : expectations.naming(GlStacks.names())) {
+                stderr.println("orvik: --expect " + asked.expect() + ": line " + line.number() + " names " + line.stack()
+                        + ", which is no stack here (" + String.join(", ", GlStacks.names()) + ")");
+            }
+        }
+        return expectations;
     }
 
     private ParameterException usage(String message) {

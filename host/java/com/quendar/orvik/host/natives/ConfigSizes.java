@@ -1,9 +1,16 @@
 package com.quendar.orvik.host.natives;
 
+import com.quendar.orvik.host.values.Expectations;
+
 /** The bits per channel and buffer of the EGL config the frames are drawn with. */
 public record ConfigSizes(int red, int green, int blue, int alpha, int depth, int stencil) {
     public static ConfigSizes of(int[] sizes) {
         return new ConfigSizes(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5]);
+    }
+
+    /** The config as --expect names it: "rgba8888d16s0ms0". */
+    public String name() {
+        return Expectations.configName(red, green, blue, alpha, depth, stencil);
     }
 
     public String describe() {

@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.output;
 
+import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.Verdict;
 import static com.quendar.orvik.host.output.ReportFormat.*;
 
@@ -58,6 +59,7 @@ public final class Report implements Closeable {
     private boolean failed;
     private int frameLines;
     private boolean ended; // the summary is written: a line after it would be another run's
+    private Expectations.Expected expected; // null: no --expect line names the run
     private final StringBuilder frameLine = new StringBuilder(128);
     private byte[] frameBytes = new byte[128];
 
@@ -109,6 +111,11 @@ public final class Report implements Closeable {
             json.name(GL).beginObject().name(VERSION).value(gl.version()).name(VENDOR).value(gl.vendor())
                     .name(RENDERER).value(gl.renderer()).name(EXTENSIONS).value(gl.extensions()).endObject();
         });
+    }
+
+    /** What --expect lists for the run, written into its summary; null for nothing. */
+    public synchronized void expect(Expectations.Expected expected) {
+        this.expected = expected;
     }
 
     /** A platform-log record, in the frame it was logged in (0 for init's). */
@@ -238,6 +245,7 @@ public final class Report implements Closeable {
             number(json.name(GL_THREAD_CPU_MS_PER_FRAME), glThreadCpuMillis);
             json.name(ERROR_RECORDS).value(errorRecords).name(GL_ERRORS).value(glErrors).name(VERDICT).value(verdict.word()).name(REASON).value(reason);
             if (plan != null) json.name(READS).value(plan.word());
+            expected(json);
             if (lifecycle == null) return;
             json.name(LIFECYCLE).beginObject().name(EVENTS).value(lifecycle.events())
                     .name(MAX_PROGRAMS).value(lifecycle.maxPrograms()).name(MAX_SHADERS).value(lifecycle.maxShaders())
@@ -256,8 +264,8 @@ public final class Report implements Closeable {
      */
     public void summaryWithoutFrames(Verdict verdict, String reason) {
         int frames = frameLines;
-        write(Event.SUMMARY, json -> json.name(FRAMES).value(frames).name(VERDICT).value(verdict.word())
-                .name(REASON).value(reason));
+        write(Event.SUMMARY, json -> expected(json.name(FRAMES).value(frames).name(VERDICT).value(verdict.word())
+                .name(REASON).value(reason)));
     }
 
     /** The variable that tells a run its report is held for it (the report's absolute path): it takes no lock. */
@@ -285,9 +293,9 @@ public final class Report implements Closeable {
             return absolute(file);
         }
 
-        /** The summary of the run, which died before it wrote one. */
-        public void appendSummary(Verdict verdict, String reason) throws IOException {
-            Report.appendSummary(channel, file, verdict, reason);
+        /** The summary of the run, which died before it wrote one; expected as --expect lists it, or null. */
+        public void appendSummary(Verdict verdict, String reason, Expectations.Expected expected) throws IOException {
+            Report.appendSummary(channel, file, verdict, reason, expected);
         }
 
         @Override
@@ -330,15 +338,16 @@ public final class Report implements Closeable {
      * report cut at a line is no stream to add to: its lines and the summary
      * are written anew under a temporary name, then renamed.
      */
-    public static void appendSummary(Path file, Verdict verdict, String reason) throws IOException {
+    public static void appendSummary(Path file, Verdict verdict, String reason, Expectations.Expected expected)
+            throws IOException {
         try (FileChannel channel = FileChannel.open(file, StandardOpenOption.READ, StandardOpenOption.WRITE)) {
-            appendSummary(channel, file, verdict, reason);
+            appendSummary(channel, file, verdict, reason, expected);
         }
     }
 
     // Through the channel given, left open: closing another one on the file would let go of its lock.
-    private static void appendSummary(FileChannel channel, Path file, Verdict verdict, String reason)
-            throws IOException {
+    private static void appendSummary(FileChannel channel, Path file, Verdict verdict, String reason,
+            Expectations.Expected expected) throws IOException {
         if (!file.getFileName().toString().endsWith(".gz")) {
             long whole = channel.size();
             ByteBuffer block = ByteBuffer.allocate(8192);
@@ -360,6 +369,7 @@ public final class Report implements Closeable {
             report.written = whole;
             report.frameLines = frameLines(Channels.newInputStream(channel.position(0)), whole);
             channel.position(whole);
+            report.expected = expected;
             report.summaryWithoutFrames(verdict, reason);
             return;
         }
@@ -378,12 +388,17 @@ public final class Report implements Closeable {
                     StandardOpenOption.WRITE), temporary, true)) {
                 report.gzip.write(lines, 0, whole);
                 report.frameLines = frameLines(new ByteArrayInputStream(lines), whole);
+                report.expected = expected;
                 report.summaryWithoutFrames(verdict, reason);
             }
             Files.move(temporary, file, StandardCopyOption.ATOMIC_MOVE, StandardCopyOption.REPLACE_EXISTING);
         } finally {
             Files.deleteIfExists(temporary);
         }
+    }
+
+    private void expected(JsonWriter json) throws IOException {
+        if (expected != null) json.name(EXPECTED).value(expected.verdict().word()).name(EXPECTED_REASON).value(expected.reason());
     }
 
     // The frame lines among the first length bytes of a report.

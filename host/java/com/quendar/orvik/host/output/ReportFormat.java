@@ -122,6 +122,8 @@ public final class ReportFormat {
     public static final String P95_MS = "p95_ms";
     public static final String P99_MS = "p99_ms";
     public static final String CPU_MS_PER_FRAME = "cpu_ms_per_frame";
+    /** The summary's expected verdict (--expect) is EXPECTED, with this reason. */
+    public static final String EXPECTED_REASON = "expected_reason";
     public static final String GL_THREAD_CPU_MS_PER_FRAME = "gl_thread_cpu_ms_per_frame";
     public static final String ERROR_RECORDS = "error_records";
     public static final String GL_ERRORS = "gl_errors";

@@ -68,6 +68,9 @@ public final class HtmlPage {
         }
         page.append("</tr></thead><tbody>");
         row(page, runs, "verdict", r -> r.verdict().word(), true);
+        if (runs.stream().anyMatch(r -> r.expectation() != null)) {
+            row(page, runs, "--expect", r -> r.expectation() != null ? r.expectation() : "-", false);
+        }
         row(page, runs, "GL_VERSION", r -> r.setup().glVersion(), false);
         row(page, runs, "GL_VENDOR", r -> r.setup().glVendor(), false);
         row(page, runs, "GL_RENDERER", r -> r.setup().glRenderer(), false);

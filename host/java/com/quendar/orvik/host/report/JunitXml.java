@@ -1,6 +1,7 @@
 package com.quendar.orvik.host.report;
 
 import com.quendar.orvik.host.output.ReportFormat.Event;
+import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.Verdict;
 import java.io.StringWriter;
 import java.util.ArrayList;
@@ -111,7 +112,27 @@ public final class JunitXml {
         boolean incomplete = run.verdict() == Verdict.INTERRUPTED || run.verdict() == Verdict.TIMEOUT
                 || run.verdict() == Verdict.ERROR;
         cases.add(new Case("run completed", 0, incomplete ? new Outcome("error", run.reason(), null) : null));
-        return cases;
+        return expected(run, cases);
+    }
+
+    // A run that came to the verdict --expect lists fails nothing: each case
+    // that failed is skipped, with the reason listed. A listed failure that
+    // passed fails its verdict, so that the list is kept true.
+    private static List<Case> expected(RunReport run, List<Case> cases) {
+        Expectations.Expected expected = run.expected();
+        if (expected == null) return cases;
+        List<Case> judged = new ArrayList<>();
+        for (Case c : cases) {
+            if (expected.met(run.verdict()) && c.outcome() != null && !c.outcome().kind().equals("skipped")) {
+                judged.add(new Case(c.name(), c.seconds(), new Outcome("skipped", run.expectation() + ": "
+                        + c.outcome().message(), c.outcome().detail())));
+            } else if (expected.unexpectedPass(run.verdict()) && c.name().equals("verdict")) {
+                judged.add(new Case(c.name(), c.seconds(), new Outcome("failure", run.expectation(), null)));
+            } else {
+                judged.add(c);
+            }
+        }
+        return judged;
     }
 
     private static String call(RunReport.GlErrors e) {

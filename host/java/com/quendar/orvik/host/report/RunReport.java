@@ -9,6 +9,7 @@ import com.google.gson.JsonParseException;
 import com.google.gson.JsonParser;
 import com.quendar.orvik.host.output.ReportFormat.Event;
 import com.quendar.orvik.host.values.FrameTimes;
+import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.Verdict;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
@@ -47,6 +48,11 @@ public final class RunReport {
     public record Setup(String stack, String surface, int width, int height, String eglVendor, String eglVersion,
             int red, int green, int blue, int alpha, int depth, int stencil, String glVersion, String glVendor,
             String glRenderer, List<String> extensions, List<String> command, String expectRenderer) {
+        /** The config as --expect names it. */
+        public String configName() {
+            return Expectations.configName(red, green, blue, alpha, depth, stencil);
+        }
+
         String config() {
             return "RGBA " + red + "" + green + "" + blue + "" + alpha + ", depth " + depth + ", stencil " + stencil;
         }
@@ -85,7 +91,8 @@ public final class RunReport {
     /** Null fields are the ones the summary left out (a run stopped by the renderer guard has no times). */
     /** As the run wrote it; a figure it did not write (an older host's, a run cut short) is null. */
     public record Summary(Verdict verdict, String reason, Integer frames, Double framesPerSecond, Double p50,
-            Double p95, Double p99, Double cpuMsPerFrame, Double glThreadCpuMsPerFrame, Integer glErrors) {}
+            Double p95, Double p99, Double cpuMsPerFrame, Double glThreadCpuMsPerFrame, Integer glErrors,
+            Expectations.Expected expected) {}
 
     private final Path file;
     private final Setup setup;
@@ -306,6 +313,28 @@ public final class RunReport {
         return summary == null ? Verdict.INTERRUPTED : summary.verdict();
     }
 
+    /** What --expect listed for the run, or null. */
+    public Expectations.Expected expected() {
+        return summary == null ? null : summary.expected();
+    }
+
+    /**
+     * "expected crash (the driver aborts)" for a run that came to the verdict
+     * --expect lists, "unexpected pass (...)" for one listed to fail that
+     * passed, else null.
+     */
+    public String expectation() {
+        return expected() == null ? null : expected().describe(verdict());
+    }
+
+    /** The verdict as the exit status takes it: an expected one as a pass, an unexpected pass as a failure. */
+    public Verdict judged() {
+        Expectations.Expected e = expected();
+        if (e != null && e.met(verdict())) return Verdict.PASS;
+        if (e != null && e.unexpectedPass(verdict())) return Verdict.FAIL;
+        return verdict();
+    }
+
     public String reason() {
         if (summary != null) return summary.reason();
         return Verdict.INTERRUPTED.word() + ": the report ends without a summary" + (cut ? ", in a line cut short" : "")
@@ -502,7 +531,8 @@ public final class RunReport {
                     optionalInt(event, FRAMES), optionalDouble(event, FRAMES_PER_SECOND),
                     optionalDouble(event, P50_MS), optionalDouble(event, P95_MS), optionalDouble(event, P99_MS),
                     optionalDouble(event, CPU_MS_PER_FRAME), optionalDouble(event, GL_THREAD_CPU_MS_PER_FRAME),
-                    optionalInt(event, GL_ERRORS));
+                    optionalInt(event, GL_ERRORS),
+                    Expectations.Expected.of(text(event, EXPECTED), text(event, EXPECTED_REASON)));
             case SETUP -> {} // a report's first line, read before the rest
         }
     }

@@ -12,6 +12,8 @@ import com.quendar.orvik.host.output.Report;
 import com.quendar.orvik.host.output.RunNote;
 import com.quendar.orvik.host.output.WriteFailedException;
 import com.quendar.orvik.host.values.Call;
+import com.quendar.orvik.host.values.Expectations;
+import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.RunOptions;
@@ -33,21 +35,22 @@ public final class RenderRun {
     private final RunOptions options;
     private final Printer printer;
     private final Function<Size, RenderTarget> targets;
-    private final Function<String, ReadPlan> readPlans;
+    private final Function<String, GlStack> stacks;
     private final Watchdog watchdog;
     private boolean summaryReported;
+    private Expectations.Expected expected; // what --expect lists for this run, once its GL is known
 
     /**
-     * readPlans: how --verify reads the frames of the GL whose GL_RENDERER it
-     * is given, unless --reads says; watchdog watches the calls of the
-     * thread this runs on.
+     * stacks: the stack of the GL whose GL_RENDERER it is given, or null
+     * (its read plan is how --verify reads, unless --reads says; --expect
+     * names it); watchdog watches the calls of the thread this runs on.
      */
     public RenderRun(RunOptions options, Printer printer, Function<Size, RenderTarget> targets,
-            Function<String, ReadPlan> readPlans, Watchdog watchdog) {
+            Function<String, GlStack> stacks, Watchdog watchdog) {
         this.options = options;
         this.printer = printer;
         this.targets = targets;
-        this.readPlans = readPlans;
+        this.stacks = stacks;
         this.watchdog = watchdog;
     }
 
@@ -119,10 +122,11 @@ public final class RenderRun {
         try (report) {
             RunNote note = RunNote.fromEnvironment();
             note.report(options.report(), options.reportAsked());
-            watchdog.ending((verdict, reason) -> {
+            watchdog.ending((verdict, reason, exit) -> {
                 endWithoutFrames(report, verdict, reason);
                 note.said();
-                printer.result("orvik: verdict: " + reason);
+                printer.result("orvik: verdict: " + Expectations.Expected.say(expected, verdict, reason));
+                return expected == null ? exit : expected.exitCode(verdict, exit);
             }, note);
             LogRouter log = new LogRouter(printer, report, options.quiet(), note);
             NativeHost.setLogListener(log);
@@ -156,18 +160,24 @@ public final class RenderRun {
         report.setup(options.stack() != null ? options.stack().name() : null, target.describe(), size.width(),
                 size.height(), options.frames(), options.verify(), options.expectRenderer(), options.command(),
                 target.eglVendor(), target.eglVersion(), config, gl);
+        GlStack stack = options.stack() != null ? options.stack() : stacks.apply(gl.renderer());
+        expected = stack == null ? null : options.expectations().of(stack.name(), Expectations.thisArch(),
+                options.surface(), config.name());
+        report.expect(expected);
         String reason = rendererProblem(gl.renderer());
         if (reason != null) {
             printer.error("orvik: " + reason);
-            watchdog.claimEnd(ExitCode.FAILED);
+            int exit = exit(Verdict.FAIL, ExitCode.FAILED);
+            watchdog.claimEnd(exit);
             summaryReported = true;
             report.summaryWithoutFrames(Verdict.FAIL, reason);
-            printer.result("orvik: verdict: " + Verdict.FAIL.word().toUpperCase(Locale.ROOT) + ": " + reason);
+            printer.result("orvik: verdict: " + Expectations.Expected.say(expected, Verdict.FAIL,
+                    Verdict.FAIL.word().toUpperCase(Locale.ROOT) + ": " + reason));
             note.said();
-            return ExitCode.FAILED;
+            return exit;
         }
         ReadPlan plan = !options.verify() ? null : options.reads() != null ? options.reads()
-                : readPlans.apply(gl.renderer());
+                : stack != null ? stack.reads() : ReadPlan.OTHER_GLS;
         log.setFrame(0);
         ProgramKeeper keeper = new ProgramKeeper();
         watchdog.enter(Call.INIT, 0);
@@ -181,13 +191,19 @@ public final class RenderRun {
                 new FrameLoop(options, target, size, plan, log, report, printer, keeper, player, watchdog).run();
         Summary summary = new Summary(options, log.glErrors(), log.errorRecords(), result,
                 player == null ? null : player.tally());
-        watchdog.claimEnd(summary.verdict().exitCode());
+        int exit = exit(summary.verdict().verdict(), summary.verdict().exitCode());
+        watchdog.claimEnd(exit);
         // The report first: a stdout that fails then leaves a report that says how the frames went.
         summaryReported = true;
         summary.report(report);
-        summary.print(printer);
+        summary.print(printer, expected);
         note.said();
-        return summary.verdict().exitCode();
+        return exit;
+    }
+
+    // A verdict --expect lists passes for the exit status, and a listed failure that passes fails.
+    private int exit(Verdict verdict, int exit) {
+        return expected == null ? exit : expected.exitCode(verdict, exit);
     }
 
     // The stack's environment may not have taken: a GL that is not the stack's fails as the guard does.

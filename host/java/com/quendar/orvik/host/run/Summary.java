@@ -4,6 +4,7 @@ import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.oracle.FrameReads;
 import com.quendar.orvik.host.output.Report;
 import com.quendar.orvik.host.values.Decimals;
+import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.RunOptions;
 import java.nio.file.Path;
@@ -47,7 +48,7 @@ final class Summary {
     }
 
     /** A rejected frame's wrong pixels and images on stderr, the rest on stdout. */
-    void print(Printer printer) {
+    void print(Printer printer, Expectations.Expected expected) {
         if (result.wrong() != null) printer.error("orvik: " + result.wrong().describe());
         if (!result.failureImages().isEmpty()) printer.error("orvik: wrote " + names(result.failureImages()));
         printer.result("orvik: " + result.frames() + " frames in " + Decimals.fixed(seconds, 2) + " s, "
@@ -63,7 +64,7 @@ final class Summary {
             printer.result("orvik: PNGs in " + options.out().toAbsolutePath().normalize() + ": " + fileNames(result.pngs()));
         }
         if (options.reportAsked()) printer.result("orvik: report in " + options.report().toAbsolutePath().normalize());
-        printer.result("orvik: verdict: " + verdict.reason());
+        printer.result("orvik: verdict: " + Expectations.Expected.say(expected, verdict.verdict(), verdict.reason()));
     }
 
     void report(Report report) {

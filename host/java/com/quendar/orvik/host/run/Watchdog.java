@@ -24,9 +24,13 @@ public final class Watchdog {
     private static final long AGAIN_MILLIS = 1_000;
     private static final long TICK_MILLIS = 100;
 
-    /** Writes the summary and prints the verdict of a run the watchdog ends; the run's thread is stuck. */
+    /**
+     * Writes the summary and prints the verdict of a run the watchdog ends,
+     * which would exit with exit; gives the status it exits with (--expect
+     * may make it 0). The run's thread is stuck.
+     */
     public interface Ending {
-        void end(Verdict verdict, String reason);
+        int end(Verdict verdict, String reason, int exit);
     }
 
     // The call the run's thread is in, from when, in which frame; null between calls.
@@ -52,7 +56,10 @@ public final class Watchdog {
         this.timeoutSeconds = timeoutSeconds;
         this.timeoutNanos = TimeUnit.SECONDS.toNanos(timeoutSeconds);
         this.afterEnd = afterEnd;
-        this.ending = (verdict, reason) -> printer.result("orvik: verdict: " + reason);
+        this.ending = (verdict, reason, exit) -> {
+            printer.result("orvik: verdict: " + reason);
+            return exit;
+        };
         Signals.listen(signal -> {
             long now = System.nanoTime();
             long by = now + TimeUnit.MILLISECONDS.toNanos(stopBy == Long.MAX_VALUE ? GRACE_MILLIS : AGAIN_MILLIS);
@@ -147,8 +154,7 @@ public final class Watchdog {
         if (!ended.compareAndSet(false, true)) return;
         int status = exit;
         try {
-            ending.end(verdict, reason);
-            status = afterEnd.applyAsInt(exit);
+            status = afterEnd.applyAsInt(ending.end(verdict, reason, exit));
         } catch (RuntimeException e) {
             System.err.println("orvik: " + e.getMessage());
         } finally {

@@ -1,7 +1,7 @@
 package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.host.values.ExitCode;
-import com.quendar.orvik.host.values.ReadPlan;
+import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.natives.GraphicsException;
 import com.quendar.orvik.host.natives.NativeWindow;
@@ -26,14 +26,14 @@ public final class WindowRun {
 
     private final RunOptions options;
     private final Printer printer;
-    private final Function<String, ReadPlan> readPlans;
+    private final Function<String, GlStack> stacks;
     private final Watchdog watchdog;
 
-    /** readPlans and watchdog as RenderRun takes them. */
-    public WindowRun(RunOptions options, Printer printer, Function<String, ReadPlan> readPlans, Watchdog watchdog) {
+    /** stacks and watchdog as RenderRun takes them. */
+    public WindowRun(RunOptions options, Printer printer, Function<String, GlStack> stacks, Watchdog watchdog) {
         this.options = options;
         this.printer = printer;
-        this.readPlans = readPlans;
+        this.stacks = stacks;
         this.watchdog = watchdog;
     }
 
@@ -76,7 +76,7 @@ public final class WindowRun {
         }
         int swapInterval = options.fps() > 0 ? 0 : 1;
         FutureTask<Integer> frames = new FutureTask<>(
-                () -> new RenderRun(options, printer, size -> WindowTarget.open(viewer, swapInterval), readPlans,
+                () -> new RenderRun(options, printer, size -> WindowTarget.open(viewer, swapInterval), stacks,
                         watchdog).run());
         new Thread(frames, "orvik-render").start();
         int code = exitCode(frames);

@@ -49,6 +49,7 @@ final class Comparison {
                     : Verdict.FAIL.word().toUpperCase(Locale.ROOT) + " (exit " + row.exit() + ")";
         } else {
             cells[9] = sentence(report.verdict(), report.reason());
+            if (report.expectation() != null) cells[9] = report.expectation() + ": " + cells[9];
         }
         return cells;
     }

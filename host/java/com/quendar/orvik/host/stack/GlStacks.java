@@ -41,8 +41,13 @@ public final class GlStacks {
      * the stack whose renderer it starts with does, or OTHER_GLS.
      */
     public static ReadPlan readPlanFor(String renderer) {
-        return all().stream().filter(s -> renderer.startsWith(s.renderer())).findFirst().map(GlStack::reads)
-                .orElse(ReadPlan.OTHER_GLS);
+        GlStack stack = ofRenderer(renderer);
+        return stack != null ? stack.reads() : ReadPlan.OTHER_GLS;
+    }
+
+    /** The stack whose renderer this GL_RENDERER starts with, or null for a GL no stack names. */
+    public static GlStack ofRenderer(String renderer) {
+        return all().stream().filter(s -> renderer.startsWith(s.renderer())).findFirst().orElse(null);
     }
 
     public static List<String> names() {

@@ -9,6 +9,7 @@ import com.quendar.orvik.host.report.NotAReportException;
 import com.quendar.orvik.host.report.ReportFiles;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Verdict;
@@ -54,6 +55,8 @@ public final class StackRuns {
     private final PrintStream out;
     private final PrintStream err;
     private volatile Process running; // the run on a stack now, to pass a signal on to
+    private Expectations expectations = Expectations.NONE;
+    private RunOptions.Surface surface = RunOptions.Surface.HEADLESS;
 
     public StackRuns(List<String> hostCommand, Function<RunOptions.Asked, List<String>> arguments, Hints hints,
             PrintStream out, PrintStream err) {
@@ -76,6 +79,8 @@ public final class StackRuns {
     public int route(RunOptions options, IntSupplier here) {
         String gl = options.asked().gl();
         if (gl == null) return here.getAsInt();
+        expectations = options.expectations();
+        surface = options.surface();
         GlStack stack = options.stack();
         if (stack != null) {
             String why = unavailable(stack);
@@ -203,7 +208,9 @@ public final class StackRuns {
 
     /**
      * The exit status of the worst run, by Verdict's order from the worst:
-     * crash, timeout, fail, error, interrupted, then pass. A run that left no
+     * crash, timeout, fail, error, interrupted, then pass; a run that came to
+     * the verdict --expect lists ranks as a pass, a listed failure that passed
+     * as a failure. A run that left no
      * report (it could not start: exit 2 or 3) ranks with error; each gives its own status.
      */
     static int worstExit(List<Row> rows) {
@@ -211,7 +218,7 @@ public final class StackRuns {
         int exit = ExitCode.OK;
         for (Row row : rows) {
             if (row.absent() != null) continue;
-            Verdict verdict = row.report() != null ? row.report().verdict() : row.exit() == 0 ? Verdict.PASS : Verdict.ERROR;
+            Verdict verdict = row.report() != null ? row.report().judged() : row.exit() == 0 ? Verdict.PASS : Verdict.ERROR;
             if (verdict.compareTo(worst) < 0) {
                 worst = verdict;
                 exit = row.exit() != null ? row.exit() : verdict.exitCode();
@@ -324,9 +331,7 @@ public final class StackRuns {
         String reason = "interrupted by " + signal.describe() + ": the run on " + stack.name() + " did not end within "
                 + (Signals.GRACE_SECONDS + KILL_AFTER_SECONDS) + " s of it, and was killed";
         err.println("orvik: --gl " + stack.name() + ": " + reason);
-        endReport(note, held, Verdict.INTERRUPTED, reason);
-        out.println("orvik: verdict: " + reason);
-        return signal.exitCode();
+        return told(stack, note, held, Verdict.INTERRUPTED, reason, signal.exitCode());
     }
 
     // What the run would have said had it lived: one line on stderr, the
@@ -342,9 +347,18 @@ public final class StackRuns {
         else if (signal.equals("SIGABRT")) what += "; the driver aborted";
         String reason = Verdict.CRASH.word().toUpperCase(Locale.ROOT) + " " + where + ": " + what;
         err.println("orvik: --gl " + stack.name() + ": the GL died " + where + ": " + what);
-        endReport(note, held, Verdict.CRASH, reason);
-        out.println("orvik: verdict: " + reason);
-        return Verdict.CRASH.exitCode();
+        return told(stack, note, held, Verdict.CRASH, reason, Verdict.CRASH.exitCode());
+    }
+
+    // The end of a run that could not say it: its report's summary and the
+    // verdict on stdout, as --expect takes them; the status to exit with.
+    private int told(GlStack stack, RunNote.Read note, Report.Held held, Verdict verdict, String reason, int exit) {
+        RunReport report = note.report() != null ? readReport(note.report()) : null;
+        Expectations.Expected expected = expectations.of(stack.name(), Expectations.thisArch(), surface,
+                report != null ? report.setup().configName() : null);
+        endReport(note, held, verdict, reason, expected);
+        out.println("orvik: verdict: " + Expectations.Expected.say(expected, verdict, reason));
+        return expected == null ? exit : expected.exitCode(verdict, exit);
     }
 
     // The launcher has the JVM write its error report into the run's --out
@@ -364,7 +378,8 @@ public final class StackRuns {
 
     // The summary after the run's last whole line, through the lock held for it;
     // a temporary report for pages that cannot be made now is removed.
-    private void endReport(RunNote.Read note, Report.Held held, Verdict verdict, String reason) {
+    private void endReport(RunNote.Read note, Report.Held held, Verdict verdict, String reason,
+            Expectations.Expected expected) {
         if (note.report() == null) return;
         if (!note.reportAsked()) {
             try {
@@ -375,8 +390,8 @@ public final class StackRuns {
             return;
         }
         try {
-            if (held != null) held.appendSummary(verdict, reason);
-            else Report.appendSummary(note.report(), verdict, reason);
+            if (held != null) held.appendSummary(verdict, reason, expected);
+            else Report.appendSummary(note.report(), verdict, reason, expected);
         } catch (IOException | WriteFailedException e) {
             err.println("orvik: cannot end the report " + note.report() + " with the summary: " + e.getMessage());
         }

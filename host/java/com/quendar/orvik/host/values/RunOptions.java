@@ -16,7 +16,7 @@ import java.util.TreeSet;
  * environment selects. command is the command line, for the report.
  */
 public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Path report, GlStack stack,
-        List<String> command) {
+        List<String> command, Expectations expectations) {
     /** A run's default length: two full grey cycles. */
     public static final int DEFAULT_FRAMES = 202;
     /** How long a call into EGL, the renderer or the GL may take before the run times out. */
@@ -25,11 +25,33 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
     /** Where the run shows its frames. */
     public enum Surface {
         /** An EGL pbuffer: nothing is shown. */
-        HEADLESS,
+        HEADLESS("headless"),
         /** A window on the X display. */
-        X11_WINDOW,
+        X11_WINDOW("window"),
         /** An xdg-shell window on a Wayland compositor. */
-        WAYLAND
+        WAYLAND("wayland");
+
+        private final String word;
+
+        Surface(String word) {
+            this.word = word;
+        }
+
+        /** The platform's word, as --expect names it. */
+        public String word() {
+            return word;
+        }
+
+        public static Surface of(String word) {
+            for (Surface s : values()) {
+                if (s.word.equals(word)) return s;
+            }
+            return null;
+        }
+
+        public static String words() {
+            return String.join(", ", java.util.Arrays.stream(values()).map(Surface::word).toList());
+        }
     }
 
     /**
@@ -42,7 +64,7 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
             Integer pngEvery,
             List<Integer> png, boolean verify, Integer fullCheck, String reads, String expectRenderer, Path report,
             Path html, Path junit,
-            String lifecycle, boolean quiet, String gl, Integer timeout) {
+            String lifecycle, boolean quiet, String gl, Integer timeout, Path expect) {
         public Asked {
             png = png == null ? List.of() : List.copyOf(png);
         }
@@ -58,7 +80,7 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
                     expectRenderer,
                     report != null ? perStack(report, stack) : folder.resolve("report.jsonl"),
                     html != null ? perStack(html, stack) : null, junit != null ? perStack(junit, stack) : null,
-                    lifecycle, quiet, stack, timeout);
+                    lifecycle, quiet, stack, timeout, expect);
         }
 
         private static Path perStack(Path file, String stack) {
@@ -92,7 +114,8 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
      * made, so a refused run leaves nothing behind; throws Refused. pid names
      * a temporary report apart from another run's.
      */
-    public static RunOptions of(Asked asked, GlStack stack, List<String> command, long pid) {
+    public static RunOptions of(Asked asked, GlStack stack, List<String> command, long pid,
+            Expectations expectations) {
         if (asked.frames() != null && asked.frames() < 1) refuse("--frames must be at least 1, not " + asked.frames());
         if (asked.fullscreen() && asked.surface() == Surface.HEADLESS) refuse("--fullscreen needs --window or --wayland");
         LifecycleScript script = null;
@@ -136,7 +159,7 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
             Path beside = (asked.html() != null ? asked.html() : asked.junit()).toAbsolutePath();
             report = beside.resolveSibling("." + beside.getFileName() + "." + pid + ".jsonl");
         }
-        RunOptions options = new RunOptions(asked, frames, script, report, stack, List.copyOf(command));
+        RunOptions options = new RunOptions(asked, frames, script, report, stack, List.copyOf(command), expectations);
         options.checkOutputs();
         return options;
     }

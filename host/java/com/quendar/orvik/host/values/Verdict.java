@@ -42,6 +42,11 @@ public enum Verdict {
         return this == CRASH || this == TIMEOUT || this == FAIL;
     }
 
+    /** Every verdict's word, from the worst: "crash, timeout, ...". */
+    public static String words() {
+        return String.join(", ", java.util.Arrays.stream(values()).map(Verdict::word).toList());
+    }
+
     /** The verdict of a word, or null for a word that is none. */
     public static Verdict of(String word) {
         for (Verdict v : values()) {

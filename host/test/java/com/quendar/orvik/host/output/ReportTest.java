@@ -108,7 +108,7 @@ class ReportTest {
                     new ConfigSizes(8, 8, 8, 8, 16, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
             for (int n = 1; n <= 10; n++) report.frame(n, n, 1_000_000L, false, null, 0, null);
             if (!name.endsWith(".gz")) Files.writeString(file, "{\"event\":\"fra", StandardOpenOption.APPEND);
-            Report.appendSummary(file, Verdict.CRASH, "CRASH at frame 11: the process ended by SIGABRT");
+            Report.appendSummary(file, Verdict.CRASH, "CRASH at frame 11: the process ended by SIGABRT", null);
             RunReport run = RunReport.read(file);
             assertEquals(10, run.frameCount(), name);
             assertEquals(Verdict.CRASH, run.verdict(), name);

@@ -5,6 +5,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.FrameTimes;
+import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.values.LifecycleEvent;
@@ -33,8 +34,8 @@ import org.junit.jupiter.params.provider.CsvSource;
 class SummaryTest {
     private static RunOptions options(Path dir, boolean verify) {
         RunOptions.Asked asked = new RunOptions.Asked(SIZE, 3, RunOptions.Surface.HEADLESS, false, null, dir, null, null,
-                verify, null, null, null, dir.resolve("r.jsonl"), null, null, null, true, null, null);
-        return new RunOptions(asked, 3, null, asked.report(), null, List.of());
+                verify, null, null, null, dir.resolve("r.jsonl"), null, null, null, true, null, null, null);
+        return new RunOptions(asked, 3, null, asked.report(), null, List.of(), Expectations.NONE);
     }
 
     private static final Size SIZE = new Size(480, 800);
@@ -67,7 +68,7 @@ class SummaryTest {
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
         Summary end = new Summary(options, glErrors, errorRecords, result, null);
-        end.print(new Printer(print, print, false));
+        end.print(new Printer(print, print, false), null);
         try (Report report = Report.open(options.report())) {
             end.report(report);
         }
@@ -103,7 +104,7 @@ class SummaryTest {
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
         Summary end = new Summary(options, 0, 0, result, tally);
-        end.print(new Printer(print, print, false));
+        end.print(new Printer(print, print, false), null);
         int code = end.verdict().exitCode();
         String printed = out.toString(StandardCharsets.UTF_8);
         assertEquals(exit, code, "exit status; printed:\n" + printed);
