@@ -31,15 +31,10 @@ public final class HtmlPage {
     private HtmlPage() {}
 
     public static String of(List<RunReport> runs) {
-        StringBuilder page = new StringBuilder(64 * 1024);
         Verdict verdict = runs.size() == 1 ? runs.get(0).verdict() : overall(runs);
         String title = runs.size() == 1 ? "orvik: " + verdict.word() + ", " + runs.get(0).name()
                 : "orvik: " + runs.size() + " runs compared, " + verdict.word();
-        page.append("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">")
-                .append("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data:;"
-                        + " style-src 'unsafe-inline'\">")
-                .append("<title>").append(Html.esc(title)).append("</title><style>").append(STYLE)
-                .append("</style></head><body>\n");
+        StringBuilder page = start(title);
         if (runs.size() == 1) {
             run(page, runs.get(0), 0, false);
         } else {
@@ -47,6 +42,17 @@ public final class HtmlPage {
             for (int i = 0; i < runs.size(); i++) run(page, runs.get(i), i, true);
         }
         return page.append("</body></html>\n").toString();
+    }
+
+    /** A page's head, with its styles and its policy of loading nothing, up to the body's first line. */
+    static StringBuilder start(String title) {
+        StringBuilder page = new StringBuilder(64 * 1024);
+        page.append("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">")
+                .append("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data:;"
+                        + " style-src 'unsafe-inline'\">")
+                .append("<title>").append(Html.esc(title)).append("</title><style>").append(STYLE)
+                .append("</style></head><body>\n");
+        return page;
     }
 
     // The worst of the runs: Verdict lists them from the worst.
@@ -95,7 +101,7 @@ public final class HtmlPage {
     }
 
     // The file and its folder: runs of --gl all are all report.jsonl, each in its stack's folder.
-    private static String shortName(Path file) {
+    static String shortName(Path file) {
         Path absolute = file.toAbsolutePath().normalize();
         Path folder = absolute.getParent() == null ? null : absolute.getParent().getFileName();
         return folder == null ? String.valueOf(absolute.getFileName()) : folder + "/" + absolute.getFileName();
@@ -169,7 +175,7 @@ public final class HtmlPage {
         page.append("</section>\n");
     }
 
-    private static void banner(StringBuilder page, Verdict verdict, String heading, String reason) {
+    static void banner(StringBuilder page, Verdict verdict, String heading, String reason) {
         page.append("<header class=\"banner verdict-").append(verdict.word()).append("\"><").append(heading)
                 .append(" class=\"verdict\">").append(verdict.word().toUpperCase(Locale.ROOT))
                 .append("</").append(heading).append("><p class=\"reason\">").append(Html.esc(reason)).append("</p></header>");

@@ -41,6 +41,10 @@ public final class ReportFiles {
         write(file, () -> JunitXml.of(runs));
     }
 
+    public static void writeBaseline(Baseline baseline, Path file) throws IOException {
+        write(file, () -> BaselinePage.of(baseline));
+    }
+
     /**
      * The page at html and the XML at junit, either null for none; told gets
      * "page in FILE" or "JUnit XML in FILE" as each is written.
