@@ -7,7 +7,9 @@ import java.util.concurrent.Callable;
 import java.util.stream.Collectors;
 import com.quendar.orvik.host.natives.NativeWayland;
 import com.quendar.orvik.host.process.Signals;
+import com.quendar.orvik.host.report.Baseline;
 import com.quendar.orvik.host.stack.GlStacks;
+import com.quendar.orvik.host.values.Decimals;
 import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.RunOptions;
@@ -255,6 +257,9 @@ final class Commands {
         return args;
     }
 
+    static final String BASELINE = "--baseline";
+    static final String MIN_CHANGE = "--min-change";
+
     /** orvik report, which calls run once its options are parsed. */
     static CommandSpec report(Callable<Integer> run) {
         CommandSpec command = CommandSpec.wrapWithoutInspection(run).name("report");
@@ -263,16 +268,28 @@ final class Commands {
                         + " plots, platform log, the PNGs written), or a comparison of several runs side by side,"
                         + " and/or JUnit XML with a test suite per run.", "")
                 .footerHeading("%nExit status:%n")
-                .footer("  0  written (whatever the runs' verdicts)",
+                .footer("  0  written (whatever the runs' verdicts); with --baseline, no regression",
+                        "  1  --baseline: a run that passed in the baseline does not pass now",
                         "  2  usage error, or a file that is not an orvik report: malformed, cut short",
                         "     before its first line ends, or too large to read",
                         "  4  the page or the XML could not be written");
         command.addOption(flag("-h", "--help").usageHelp(true).description("Show this help and exit.").build());
         command.addPositional(PositionalParamSpec.builder().paramLabel("REPORT").arity("1..*").required(true)
                 .type(List.class).auxiliaryTypes(Path.class).description("JSON-lines reports of runs (--report FILE), plain or"
-                        + " gzip; the first is the one the others are compared with.").build());
+                        + " gzip; the first is the one the others are compared with. With --baseline, the new runs.")
+                .build());
         command.addOption(valued("-o", "--html", "FILE", Path.class).description("Write the HTML page here.").build());
         command.addOption(valued(JUNIT, "FILE", Path.class).description("Write JUnit XML here.").build());
+        command.addOption(valued(BASELINE, "OLD", Path.class).type(List.class).auxiliaryTypes(Path.class).arity("1")
+                .description("A report of the baseline (last night's run); once for each. Matches the REPORTs with"
+                        + " them by stack (or GL_RENDERER), surface and size and prints a line for each change:"
+                        + " a regression (passed in the baseline, not now), a fix, a run on one side only, a frame"
+                        + " rate that moved (slower or faster, p50 and p95 in percent). -o writes the same table;"
+                        + " --junit the new runs' XML.").build());
+        command.addOption(valued(MIN_CHANGE, "PERCENT", double.class).defaultValue(Decimals.fixed(
+                Baseline.DEFAULT_MIN_CHANGE, 0)).description("With --baseline: the least change of the p50 that is a"
+                        + " frame-rate change, once a Mann-Whitney U test of the frame times gives p below "
+                        + Baseline.ALPHA + " (default: ${DEFAULT-VALUE})").build());
         return command;
     }
 

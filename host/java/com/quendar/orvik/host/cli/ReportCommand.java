@@ -27,6 +27,7 @@ final class ReportCommand implements Callable<Integer> {
 
     @Override
     public Integer call() {
+        if (Commands.given(commandLine, Commands.BASELINE)) return BaselineCommand.run(commandLine);
         PrintWriter err = commandLine.getErr();
         List<Path> reports = Commands.positional(commandLine);
         Path html = Commands.value(commandLine, "--html");
