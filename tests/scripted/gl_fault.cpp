@@ -4,12 +4,15 @@
 // gives up or crashes in a frame would. "clear:N" clears 3 steps too bright
 // from the Nth clear colour on, as a driver that gets the clear wrong would,
 // and "clear-once:N" the Nth alone, a fault that lasts one frame.
+// "abort-first:N" aborts at the Nth draw of the first process only, the one
+// that makes the file ORVIK_GL_FAULT_MARK names: a fault that a run again passes.
 // "hang-draw:N", "hang-read:N", "hang-swap:N" and "hang-compile:N" never
 // return from the Nth glDrawArrays, glReadPixels, eglSwapBuffers or
 // glCompileShader, as a driver that waits for a GPU that never answers.
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -60,6 +63,10 @@ extern "C" GL_APICALL void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GL
         *nowhere = 1;
     }
     if (draws == faultAt("abort")) std::abort();
+    if (draws == faultAt("abort-first")) {
+        const char* mark = std::getenv("ORVIK_GL_FAULT_MARK");
+        if (mark != nullptr && open(mark, O_CREAT | O_EXCL | O_WRONLY, 0600) >= 0) std::abort();
+    }
     real(mode, first, count);
 }
 

@@ -53,6 +53,7 @@ final class Commands {
     static final String GL = "--gl";
     static final String TIMEOUT = "--timeout";
     static final String EXPECT = "--expect";
+    static final String RETRY = "--retry";
 
     /** --gl's words beside the stacks' names. */
     static final String GL_LIST = "list";
@@ -196,6 +197,10 @@ final class Commands {
                 + " virgl@armhf/window fail). A run that comes to its line's verdict is expected: exit 0, and the"
                 + " summary, the table and JUnit (skipped) say so; one listed to fail that passes is an unexpected"
                 + " pass, exit 1.").build());
+        command.addOption(valued(RETRY, "N", Integer.class).description("Run a run that does not pass again, up to N"
+                + " more times, each in a fresh process (with --gl all, per stack): one that passes on a retry is a"
+                + " flake, exit 0, verdict PASS (flaky: crash at frame 10, then pass); the report of each try"
+                + " before is kept as FILE.try-N.EXT.").build());
         command.addSubcommand("report", report);
         return command;
     }
@@ -226,7 +231,8 @@ final class Commands {
                 !given(command, NO_VERIFY), value(command, FULL_CHECK), value(command, READS),
                 value(command, EXPECT_RENDERER), value(command, REPORT),
                 value(command, HTML), value(command, JUNIT), value(command, LIFECYCLE), given(command, QUIET),
-                value(command, GL), value(command, TIMEOUT), value(command, EXPECT));
+                value(command, GL), value(command, TIMEOUT), value(command, EXPECT),
+                value(command, RETRY));
     }
 
     /** The command line that asks for these options, as another run of the host takes it. */

@@ -60,6 +60,7 @@ public final class Report implements Closeable {
     private int frameLines;
     private boolean ended; // the summary is written: a line after it would be another run's
     private Expectations.Expected expected; // null: no --expect line names the run
+    private List<String> earlierTries = List.of();
     private final StringBuilder frameLine = new StringBuilder(128);
     private byte[] frameBytes = new byte[128];
 
@@ -111,6 +112,11 @@ public final class Report implements Closeable {
             json.name(GL).beginObject().name(VERSION).value(gl.version()).name(VENDOR).value(gl.vendor())
                     .name(RENDERER).value(gl.renderer()).name(EXTENSIONS).value(gl.extensions()).endObject();
         });
+    }
+
+    /** What the tries before this one came to (--retry), written into its summary. */
+    public synchronized void earlierTries(List<String> tries) {
+        this.earlierTries = List.copyOf(tries);
     }
 
     /** What --expect lists for the run, written into its summary; null for nothing. */
@@ -397,8 +403,10 @@ public final class Report implements Closeable {
         }
     }
 
+    // What the summary says beside the run's own verdict: --expect's line, and the tries before.
     private void expected(JsonWriter json) throws IOException {
         if (expected != null) json.name(EXPECTED).value(expected.verdict().word()).name(EXPECTED_REASON).value(expected.reason());
+        if (!earlierTries.isEmpty()) strings(json.name(EARLIER_TRIES), earlierTries);
     }
 
     // The frame lines among the first length bytes of a report.

@@ -124,6 +124,8 @@ public final class ReportFormat {
     public static final String CPU_MS_PER_FRAME = "cpu_ms_per_frame";
     /** The summary's expected verdict (--expect) is EXPECTED, with this reason. */
     public static final String EXPECTED_REASON = "expected_reason";
+    /** The summary's verdicts of the tries before the run (--retry): ["crash at frame 10"]. */
+    public static final String EARLIER_TRIES = "earlier_tries";
     public static final String GL_THREAD_CPU_MS_PER_FRAME = "gl_thread_cpu_ms_per_frame";
     public static final String ERROR_RECORDS = "error_records";
     public static final String GL_ERRORS = "gl_errors";

@@ -27,7 +27,10 @@ public final class RunNote {
     private static final int REPORT_ASKED = 8;
     private static final int CALL = 12; // Call's ordinal + 1; 0: none yet
     private static final int SAID = 16;
-    private static final int REPORT = 20;
+    private static final int REASON_LENGTH = 20;
+    private static final int REASON = 24;
+    private static final int REASON_MAX = 1000; // bytes: a reason is a line
+    private static final int REPORT = REASON + REASON_MAX;
     /** A note that keeps nothing: no parent asked for one. */
     public static final RunNote NONE = new RunNote(null);
 
@@ -75,9 +78,14 @@ public final class RunNote {
         if (map != null) map.putInt(CALL, call.ordinal() + 1);
     }
 
-    /** The run has written its summary and said its verdict: an end by a signal after is its own. */
-    public void said() {
-        if (map != null) map.putInt(SAID, 1);
+    /** The run has written its summary and said its verdict, for this reason: an end by a signal after is its own. */
+    public void said(String reason) {
+        if (map == null) return;
+        byte[] text = reason.getBytes(StandardCharsets.UTF_8);
+        int length = Math.min(text.length, REASON_MAX);
+        map.put(REASON, text, 0, length);
+        map.putInt(REASON_LENGTH, length);
+        map.putInt(SAID, 1);
     }
 
     /** The report the run writes (null for none); not asked: one only for --html or --junit, removed after. */
@@ -95,9 +103,10 @@ public final class RunNote {
 
     /**
      * What a note says once its run has ended: the frame and the call it
-     * was in (null: none known), its report or null, and whether it said its verdict.
+     * was in (null: none known), its report or null, and the reason of the
+     * verdict it said, or null.
      */
-    public record Read(int frame, Call call, Path report, boolean reportAsked, boolean said) {}
+    public record Read(int frame, Call call, Path report, boolean reportAsked, String said) {}
 
     /** file null or not a note: nothing known. */
     public static Read read(Path file) {
@@ -107,10 +116,12 @@ public final class RunNote {
         } catch (IOException e) {
             note = ByteBuffer.allocate(0);
         }
-        if (note.capacity() < SIZE) return new Read(UNKNOWN, null, null, false, false);
+        if (note.capacity() < SIZE) return new Read(UNKNOWN, null, null, false, null);
         int callIndex = note.getInt(CALL) - 1;
         Call call = callIndex >= 0 && callIndex < Call.values().length ? Call.values()[callIndex] : null;
-        boolean said = note.getInt(SAID) == 1;
+        int reasonLength = note.getInt(REASON_LENGTH);
+        String said = note.getInt(SAID) != 1 ? null : reasonLength < 0 || reasonLength > REASON_MAX ? ""
+                : new String(note.array(), REASON, reasonLength, StandardCharsets.UTF_8);
         int length = note.getInt(REPORT_LENGTH);
         if (length <= 0 || REPORT + length > SIZE) return new Read(note.getInt(FRAME), call, null, false, said);
         String report = new String(note.array(), REPORT, length, StandardCharsets.UTF_8);

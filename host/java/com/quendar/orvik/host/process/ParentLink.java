@@ -6,6 +6,7 @@ import java.io.InputStream;
 import java.io.InputStreamReader;
 import java.io.OutputStream;
 import java.nio.charset.StandardCharsets;
+import java.util.List;
 
 /**
  * The pipe from an orvik to each run it starts (--gl), as the run's standard
@@ -16,6 +17,9 @@ import java.nio.charset.StandardCharsets;
 public final class ParentLink {
     /** Set in the run's environment: its standard input is the link. */
     public static final String VARIABLE = "ORVIK_PARENT_LINK";
+    /** The verdicts of the tries before this one (--retry), as "crash at frame 10", apart by SEPARATOR. */
+    public static final String EARLIER_TRIES = "ORVIK_EARLIER_TRIES";
+    private static final String SEPARATOR = "\u001f";
 
     private ParentLink() {}
 
@@ -40,6 +44,17 @@ public final class ParentLink {
             // as good as its end
         }
         Signals.received(new Signals.Received("SIGHUP", 1, "the orvik that started this run ended"));
+    }
+
+    /** What the tries before this run came to, for its parent to say: none for a first try. */
+    public static List<String> earlierTries() {
+        String tries = System.getenv(EARLIER_TRIES);
+        return tries == null || tries.isEmpty() ? List.of() : List.of(tries.split(SEPARATOR));
+    }
+
+    /** The value of EARLIER_TRIES for these. */
+    public static String earlierTries(List<String> tries) {
+        return String.join(SEPARATOR, tries);
     }
 
     /** The parent's side: passes the signal on to the run; false when the run is gone. */

@@ -25,7 +25,12 @@ public final class JunitXml {
 
     private record Outcome(String kind, String message, String detail) {} // kind: failure, error, skipped or null
 
-    private record Case(String name, double seconds, Outcome outcome) {}
+    // flaky: the verdicts of the tries before a run that passed (--retry), each a flakyFailure.
+    private record Case(String name, double seconds, Outcome outcome, List<String> flaky) {
+        Case(String name, double seconds, Outcome outcome) {
+            this(name, seconds, outcome, List.of());
+        }
+    }
 
     public static String of(List<RunReport> runs) {
         StringWriter text = new StringWriter();
@@ -59,7 +64,8 @@ public final class JunitXml {
         // As the run recorded it, whatever its cause: a check before the frames, a GL that died, a frame; a
         // GL that hung answered nothing, which is an error, not a failure.
         cases.add(new Case("verdict", 0, run.verdict() == Verdict.TIMEOUT ? new Outcome("error", run.reason(), null)
-                : run.verdict().failed() ? new Outcome("failure", run.reason(), null) : null));
+                : run.verdict().failed() ? new Outcome("failure", run.reason(), null) : null,
+                run.verdict() == Verdict.PASS ? run.earlierTries() : List.of()));
 
         List<RunReport.Frame> rejected = run.rejectedFrames();
         Outcome frames = run.checkedCount() == 0
@@ -125,9 +131,9 @@ public final class JunitXml {
         for (Case c : cases) {
             if (expected.met(run.verdict()) && c.outcome() != null && !c.outcome().kind().equals("skipped")) {
                 judged.add(new Case(c.name(), c.seconds(), new Outcome("skipped", run.expectation() + ": "
-                        + c.outcome().message(), c.outcome().detail())));
+                        + c.outcome().message(), c.outcome().detail()), c.flaky()));
             } else if (expected.unexpectedPass(run.verdict()) && c.name().equals("verdict")) {
-                judged.add(new Case(c.name(), c.seconds(), new Outcome("failure", run.expectation(), null)));
+                judged.add(new Case(c.name(), c.seconds(), new Outcome("failure", run.expectation(), null), c.flaky()));
             } else {
                 judged.add(c);
             }
@@ -175,6 +181,16 @@ public final class JunitXml {
                 if (!c.outcome().kind().equals("skipped")) xml.writeAttribute("type", c.name().startsWith("frame ")
                         ? "mismatch" : c.outcome().kind().equals("error") ? "incomplete" : "verdict");
                 if (c.outcome().detail() != null) xml.writeCharacters(clean(c.outcome().detail()));
+                xml.writeEndElement();
+            }
+            // As a test runner writes a test that passed on a rerun.
+            for (String earlier : c.flaky()) {
+                xml.writeStartElement("flakyFailure");
+                xml.writeAttribute("message", clean(earlier));
+                xml.writeAttribute("type", "verdict");
+                xml.writeStartElement("stackTrace");
+                xml.writeCharacters(clean(earlier));
+                xml.writeEndElement();
                 xml.writeEndElement();
             }
             xml.writeEndElement();

@@ -92,7 +92,11 @@ public final class RunReport {
     /** As the run wrote it; a figure it did not write (an older host's, a run cut short) is null. */
     public record Summary(Verdict verdict, String reason, Integer frames, Double framesPerSecond, Double p50,
             Double p95, Double p99, Double cpuMsPerFrame, Double glThreadCpuMsPerFrame, Integer glErrors,
-            Expectations.Expected expected) {}
+            Expectations.Expected expected, List<String> earlierTries) {
+        public Summary {
+            earlierTries = earlierTries == null ? List.of() : List.copyOf(earlierTries);
+        }
+    }
 
     private final Path file;
     private final Setup setup;
@@ -311,6 +315,11 @@ public final class RunReport {
     /** As the summary recorded it; interrupted for a report without one. */
     public Verdict verdict() {
         return summary == null ? Verdict.INTERRUPTED : summary.verdict();
+    }
+
+    /** What the tries before this run came to (--retry): none for a first try. */
+    public List<String> earlierTries() {
+        return summary == null ? List.of() : summary.earlierTries();
     }
 
     /** What --expect listed for the run, or null. */
@@ -532,7 +541,8 @@ public final class RunReport {
                     optionalDouble(event, P50_MS), optionalDouble(event, P95_MS), optionalDouble(event, P99_MS),
                     optionalDouble(event, CPU_MS_PER_FRAME), optionalDouble(event, GL_THREAD_CPU_MS_PER_FRAME),
                     optionalInt(event, GL_ERRORS),
-                    Expectations.Expected.of(text(event, EXPECTED), text(event, EXPECTED_REASON)));
+                    Expectations.Expected.of(text(event, EXPECTED), text(event, EXPECTED_REASON)),
+                    strings(event, EARLIER_TRIES));
             case SETUP -> {} // a report's first line, read before the rest
         }
     }

@@ -6,6 +6,7 @@ import com.quendar.orvik.host.values.Verdict;
 import com.quendar.orvik.host.values.LifecycleEvent;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.oracle.FrameReads;
+import java.util.List;
 import java.util.Locale;
 
 /**
@@ -41,6 +42,17 @@ record Judgement(Verdict verdict, int exitCode, String reason) {
                     + ", " + result.frames() + " frames drawn, none verified (--no-verify)");
         }
         return new Judgement(Verdict.PASS, ExitCode.OK, "PASS, " + checked + unchecked(result));
+    }
+
+    /**
+     * A pass after tries that did not pass is a flake:
+     * "PASS (flaky: crash at frame 10, then pass), 202 frames checked, ...".
+     */
+    Judgement afterTries(List<String> earlier) {
+        String pass = Verdict.PASS.word().toUpperCase(Locale.ROOT);
+        if (verdict != Verdict.PASS || earlier.isEmpty() || !reason.startsWith(pass)) return this;
+        return new Judgement(verdict, exitCode, pass + " (flaky: " + String.join(", then ", earlier) + ", then "
+                + Verdict.PASS.word() + ")" + reason.substring(pass.length()));
     }
 
     private static Judgement fail(String reason) {

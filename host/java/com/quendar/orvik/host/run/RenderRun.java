@@ -11,6 +11,7 @@ import com.quendar.orvik.host.output.AtomicFile;
 import com.quendar.orvik.host.output.Report;
 import com.quendar.orvik.host.output.RunNote;
 import com.quendar.orvik.host.output.WriteFailedException;
+import com.quendar.orvik.host.process.ParentLink;
 import com.quendar.orvik.host.values.Call;
 import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.GlStack;
@@ -122,9 +123,10 @@ public final class RenderRun {
         try (report) {
             RunNote note = RunNote.fromEnvironment();
             note.report(options.report(), options.reportAsked());
+            report.earlierTries(ParentLink.earlierTries());
             watchdog.ending((verdict, reason, exit) -> {
                 endWithoutFrames(report, verdict, reason);
-                note.said();
+                note.said(reason);
                 printer.result("orvik: verdict: " + Expectations.Expected.say(expected, verdict, reason));
                 return expected == null ? exit : expected.exitCode(verdict, exit);
             }, note);
@@ -137,7 +139,7 @@ public final class RenderRun {
                 if (!summaryReported && watchdog.claimEnd(ExitCode.OUTPUT)) {
                     endWithoutFrames(report, Verdict.ERROR, e.getMessage());
                 }
-                note.said();
+                note.said(Verdict.ERROR.word().toUpperCase(Locale.ROOT) + ": " + e.getMessage());
                 return ExitCode.OUTPUT;
             } finally {
                 NativeHost.setLogListener(null);
@@ -171,9 +173,9 @@ public final class RenderRun {
             watchdog.claimEnd(exit);
             summaryReported = true;
             report.summaryWithoutFrames(Verdict.FAIL, reason);
-            printer.result("orvik: verdict: " + Expectations.Expected.say(expected, Verdict.FAIL,
-                    Verdict.FAIL.word().toUpperCase(Locale.ROOT) + ": " + reason));
-            note.said();
+            String said = Verdict.FAIL.word().toUpperCase(Locale.ROOT) + ": " + reason;
+            printer.result("orvik: verdict: " + Expectations.Expected.say(expected, Verdict.FAIL, said));
+            note.said(said);
             return exit;
         }
         ReadPlan plan = !options.verify() ? null : options.reads() != null ? options.reads()
@@ -197,7 +199,7 @@ public final class RenderRun {
         summaryReported = true;
         summary.report(report);
         summary.print(printer, expected);
-        note.said();
+        note.said(summary.verdict().reason());
         return exit;
     }
 

@@ -3,6 +3,7 @@ package com.quendar.orvik.host.run;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.oracle.FrameReads;
 import com.quendar.orvik.host.output.Report;
+import com.quendar.orvik.host.process.ParentLink;
 import com.quendar.orvik.host.values.Decimals;
 import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.ReadPlan;
@@ -33,7 +34,7 @@ final class Summary {
         this.errorRecords = errorRecords;
         this.result = result;
         this.lifecycle = lifecycle;
-        this.verdict = Judgement.of(glErrors, errorRecords, result, lifecycle);
+        this.verdict = Judgement.of(glErrors, errorRecords, result, lifecycle).afterTries(ParentLink.earlierTries());
         this.seconds = result.wallNanos() / 1e9;
         this.framesPerSecond = result.frames() / seconds;
         this.p50 = result.times().percentileMillis(50);

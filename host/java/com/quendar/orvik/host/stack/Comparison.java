@@ -49,6 +49,9 @@ final class Comparison {
                     : Verdict.FAIL.word().toUpperCase(Locale.ROOT) + " (exit " + row.exit() + ")";
         } else {
             cells[9] = sentence(report.verdict(), report.reason());
+            if (!report.earlierTries().isEmpty() && report.verdict() == Verdict.PASS) {
+                cells[9] += " (flaky: " + String.join(", then ", report.earlierTries()) + ", then pass)";
+            }
             if (report.expectation() != null) cells[9] = report.expectation() + ": " + cells[9];
         }
         return cells;

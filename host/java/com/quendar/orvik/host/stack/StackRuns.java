@@ -17,6 +17,7 @@ import java.io.IOException;
 import java.io.PrintStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
@@ -55,6 +56,7 @@ public final class StackRuns {
     private final PrintStream out;
     private final PrintStream err;
     private volatile Process running; // the run on a stack now, to pass a signal on to
+    private int retries; // --retry
     private Expectations expectations = Expectations.NONE;
     private RunOptions.Surface surface = RunOptions.Surface.HEADLESS;
 
@@ -78,9 +80,10 @@ public final class StackRuns {
      */
     public int route(RunOptions options, IntSupplier here) {
         String gl = options.asked().gl();
-        if (gl == null) return here.getAsInt();
         expectations = options.expectations();
         surface = options.surface();
+        retries = options.retries();
+        if (gl == null && retries == 0) return here.getAsInt();
         GlStack stack = options.stack();
         if (stack != null) {
             String why = unavailable(stack);
@@ -92,15 +95,14 @@ public final class StackRuns {
                 err.println("orvik: --gl " + stack.name() + " --wayland: not possible: " + stack.noWayland());
                 return ExitCode.SETUP;
             }
-            if (selected(stack)) return onThisStack(stack, here);
+            if (selected(stack) && retries == 0) return onThisStack(stack, here);
         }
         if (hostCommand.isEmpty()) {
             err.println("orvik: --gl runs the host again with the stack's environment: start it with bin/orvik");
             return ExitCode.SETUP;
         }
         try {
-            return stack != null ? start(stack, arguments.apply(options.asked()), options.asked().out(),
-                    options.asked().report())
+            return gl == null || stack != null ? withRetries(stack, options.asked()).exit()
                     : runAll(options.asked(), gl.equals(ALL));
         } catch (IOException e) {
             err.println("orvik: --gl: cannot run the host again: " + e.getMessage());
@@ -190,7 +192,7 @@ public final class StackRuns {
             }
             err.println("orvik: --gl " + asked.gl() + ": " + stack.name() + " (" + stack.what() + ")");
             RunOptions.Asked onStack = asked.onStack(stack.name());
-            int exit = start(stack, arguments.apply(onStack), onStack.out(), onStack.report());
+            int exit = withRetries(stack, onStack).exit();
             rows.add(new Row(stack.name(), readReport(onStack.report()), exit, null));
         }
         boolean written = comparisonPage(rows, asked);
@@ -262,21 +264,67 @@ public final class StackRuns {
         }
     }
 
+    /** How a try ended: its exit status, and the reason of its verdict (null when it said none). */
+    record Try(int exit, String reason) {}
+
+    // A run that does not pass is run again, up to --retry more times, in a
+    // fresh process that is told what the tries before came to; the report of
+    // each try that did not pass is kept beside, as FILE.try-N.EXT. A usage
+    // error or a signal is no flake: neither is run again.
+    private Try withRetries(GlStack stack, RunOptions.Asked asked) throws IOException {
+        List<String> earlier = new ArrayList<>();
+        for (int n = 1; ; n++) {
+            Try t = start(stack, arguments.apply(asked), asked.out(), asked.report(), earlier);
+            if (t.exit() == ExitCode.OK || t.exit() == ExitCode.USAGE || n > retries || Signals.first() != null) return t;
+            String came = sentence(t);
+            earlier.add(came);
+            Path kept = asked.report() != null ? keepTry(asked.report(), n) : null;
+            err.println("orvik: " + who(stack) + ": try " + n + " of " + (retries + 1) + " came to " + came
+                    + (kept != null ? " (its report: " + kept + ")" : "") + "; again in a fresh process");
+        }
+    }
+
+    // "crash at frame 10": the start of the reason, as the verdict's word begins it.
+    private static String sentence(Try t) {
+        if (t.reason() == null || t.reason().isEmpty()) return "exit " + t.exit();
+        int colon = t.reason().indexOf(':');
+        String head = colon > 0 ? t.reason().substring(0, colon) : t.reason();
+        int comma = head.indexOf(',');
+        return (comma > 0 ? head.substring(0, comma) : head).toLowerCase(Locale.ROOT);
+    }
+
+    private static Path keepTry(Path report, int n) throws IOException {
+        if (!Files.isRegularFile(report)) return null;
+        String name = report.getFileName().toString();
+        int dot = name.indexOf('.');
+        Path kept = report.resolveSibling(dot > 0 ? name.substring(0, dot) + ".try-" + n + name.substring(dot)
+                : name + ".try-" + n);
+        return Files.move(report, kept, StandardCopyOption.REPLACE_EXISTING);
+    }
+
+    private static String who(GlStack stack) {
+        return stack != null ? "--gl " + stack.name() : "--retry";
+    }
+
     // The child gets the stack's variables and none of another stack's; its
     // output is the user's, its input a link that passes on a signal and
     // ends with this process. Its report is held for it here until its
     // summary is in. One it does not end in time after a signal, and one
     // that dies without its verdict, is told of here.
-    private int start(GlStack stack, List<String> args, Path out, Path report) throws IOException {
+    private Try start(GlStack stack, List<String> args, Path out, Path report, List<String> earlier)
+            throws IOException {
         List<String> command = new ArrayList<>(hostCommand);
         command.addAll(args);
         ProcessBuilder builder = new ProcessBuilder(command).redirectOutput(ProcessBuilder.Redirect.INHERIT)
                 .redirectError(ProcessBuilder.Redirect.INHERIT);
         Map<String, String> env = builder.environment();
-        env.keySet().removeAll(GlStacks.variables());
-        env.putAll(stack.env());
-        env.put(STACK_VARIABLE, stack.name());
+        if (stack != null) {
+            env.keySet().removeAll(GlStacks.variables());
+            env.putAll(stack.env());
+            env.put(STACK_VARIABLE, stack.name());
+        }
         env.put(ParentLink.VARIABLE, "1");
+        if (!earlier.isEmpty()) env.put(ParentLink.EARLIER_TRIES, ParentLink.earlierTries(earlier));
         Path note = RunNote.create();
         if (note != null) env.put(RunNote.VARIABLE, note.toString());
         try (Report.Held held = report != null ? Report.hold(report) : null) {
@@ -291,8 +339,8 @@ public final class StackRuns {
                 RunNote.Read read = RunNote.read(note);
                 int exit = child.exitValue();
                 if (killed) return ended(stack, Signals.first(), read, held);
-                if (exit > 128 && !read.said()) return crashed(stack, exit - 128, jvmReport(out, child.pid()), read, held);
-                return exit;
+                if (exit > 128 && read.said() == null) return crashed(stack, exit - 128, jvmReport(out, child.pid()), read, held);
+                return new Try(exit, read.said());
             } finally {
                 running = null;
                 child.destroyForcibly();
@@ -327,38 +375,39 @@ public final class StackRuns {
     }
 
     // The run did not end after the signal passed on: its summary says so.
-    private int ended(GlStack stack, Signals.Received signal, RunNote.Read note, Report.Held held) {
-        String reason = "interrupted by " + signal.describe() + ": the run on " + stack.name() + " did not end within "
+    private Try ended(GlStack stack, Signals.Received signal, RunNote.Read note, Report.Held held) {
+        String reason = "interrupted by " + signal.describe() + ": the run did not end within "
                 + (Signals.GRACE_SECONDS + KILL_AFTER_SECONDS) + " s of it, and was killed";
-        err.println("orvik: --gl " + stack.name() + ": " + reason);
+        err.println("orvik: " + who(stack) + ": " + reason);
         return told(stack, note, held, Verdict.INTERRUPTED, reason, signal.exitCode());
     }
 
     // What the run would have said had it lived: one line on stderr, the
     // summary in its report and the verdict on stdout. A fault in native code
     // is an abort once the JVM has written its error report.
-    private int crashed(GlStack stack, int signalNumber, Path jvmReport, RunNote.Read note, Report.Held held) {
+    private Try crashed(GlStack stack, int signalNumber, Path jvmReport, RunNote.Read note, Report.Held held) {
         String signal = SIGNALS.getOrDefault(signalNumber, "signal " + signalNumber);
         String where = note.frame() > 0 ? "at frame " + note.frame() : note.frame() == 0 ? "in init"
                 : note.frame() == RunNote.SETTING_UP ? "while EGL was set up" : "at a frame not known";
         String what = signal + (note.call() != null ? " in " + note.call().label() : "");
         if (Files.exists(jvmReport)) what += " after a fault in native code (the JVM's report: " + jvmReport.toAbsolutePath() + ")";
-        else if (signal.equals("SIGABRT") && stack.hasServer()) what += "; the driver aborted, as it does when its vtest server goes";
+        else if (signal.equals("SIGABRT") && stack != null && stack.hasServer()) what += "; the driver aborted, as it does when its vtest server goes";
         else if (signal.equals("SIGABRT")) what += "; the driver aborted";
         String reason = Verdict.CRASH.word().toUpperCase(Locale.ROOT) + " " + where + ": " + what;
-        err.println("orvik: --gl " + stack.name() + ": the GL died " + where + ": " + what);
+        err.println("orvik: " + who(stack) + ": the GL died " + where + ": " + what);
         return told(stack, note, held, Verdict.CRASH, reason, Verdict.CRASH.exitCode());
     }
 
     // The end of a run that could not say it: its report's summary and the
     // verdict on stdout, as --expect takes them; the status to exit with.
-    private int told(GlStack stack, RunNote.Read note, Report.Held held, Verdict verdict, String reason, int exit) {
+    private Try told(GlStack stack, RunNote.Read note, Report.Held held, Verdict verdict, String reason, int exit) {
         RunReport report = note.report() != null ? readReport(note.report()) : null;
-        Expectations.Expected expected = expectations.of(stack.name(), Expectations.thisArch(), surface,
-                report != null ? report.setup().configName() : null);
+        GlStack named = stack != null ? stack : report != null ? GlStacks.ofRenderer(report.setup().glRenderer()) : null;
+        Expectations.Expected expected = named == null ? null : expectations.of(named.name(),
+                Expectations.thisArch(), surface, report != null ? report.setup().configName() : null);
         endReport(note, held, verdict, reason, expected);
         out.println("orvik: verdict: " + Expectations.Expected.say(expected, verdict, reason));
-        return expected == null ? exit : expected.exitCode(verdict, exit);
+        return new Try(expected == null ? exit : expected.exitCode(verdict, exit), reason);
     }
 
     // The launcher has the JVM write its error report into the run's --out

@@ -64,7 +64,7 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
             Integer pngEvery,
             List<Integer> png, boolean verify, Integer fullCheck, String reads, String expectRenderer, Path report,
             Path html, Path junit,
-            String lifecycle, boolean quiet, String gl, Integer timeout, Path expect) {
+            String lifecycle, boolean quiet, String gl, Integer timeout, Path expect, Integer retry) {
         public Asked {
             png = png == null ? List.of() : List.copyOf(png);
         }
@@ -80,7 +80,7 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
                     expectRenderer,
                     report != null ? perStack(report, stack) : folder.resolve("report.jsonl"),
                     html != null ? perStack(html, stack) : null, junit != null ? perStack(junit, stack) : null,
-                    lifecycle, quiet, stack, timeout, expect);
+                    lifecycle, quiet, stack, timeout, expect, retry);
         }
 
         private static Path perStack(Path file, String stack) {
@@ -132,6 +132,7 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
         if (asked.pngEvery() != null && asked.pngEvery() < 1) {
             refuse("--png-every must be at least 1, not " + asked.pngEvery());
         }
+        if (asked.retry() != null && asked.retry() < 0) refuse("--retry must be 0 or more, not " + asked.retry());
         if (asked.timeout() != null && asked.timeout() < 0) {
             refuse("--timeout must be 0 (none) or more seconds, not " + asked.timeout());
         }
@@ -217,6 +218,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
 
     public boolean quiet() {
         return asked.quiet();
+    }
+
+    /** How many times more a run that does not pass is run, each in a fresh process. */
+    public int retries() {
+        return asked.retry() == null ? 0 : asked.retry();
     }
 
     /** Seconds a call may take before the run times out; 0: no timeout. */

@@ -21,7 +21,8 @@ import org.w3c.dom.NodeList;
 /**
  * --expect: a run that comes to the verdict its line lists passes for the
  * exit status and says so, a listed failure that passes fails, any other
- * verdict stands; the JUnit XML, read back by an XML parser, agrees.
+ * verdict stands. --retry: a run that passes on a retry is a flake, one that
+ * fails every try fails. The JUnit XML, read back by an XML parser, agrees.
  */
 class ExpectTest {
     private static final String SIZE = "120x200";
@@ -95,9 +96,48 @@ class ExpectTest {
                 + " here ("), run.all());
     }
 
+    // A crash the first process alone meets: the retry passes, and says what came before.
+    @Test
+    void aRunThatPassesOnARetryIsAFlake() throws Exception {
+        Path report = dir.resolve("r.jsonl");
+        Path junit = dir.resolve("j.xml");
+        HostProcess.Run run = run("abort-first:5", "--size", SIZE, "--frames", "10", "--quiet", "--retry", "2",
+                "--report", report.toString(), "--junit", junit.toString(), "--out", dir.resolve("out").toString());
+        assertEquals(0, run.exit(), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS (flaky: crash at frame 5, then pass), 10 frames checked"),
+                run.all());
+        assertTrue(Files.readString(dir.resolve("r.try-1.jsonl")).contains("\"verdict\":\"crash\""), "try 1's report");
+        assertTrue(Files.readString(report).contains("\"earlier_tries\":[\"crash at frame 5\"]"), "the last try's report");
+        Element flaky = (Element) junit(junit).getElementsByTagName("flakyFailure").item(0);
+        assertEquals("crash at frame 5", flaky.getAttribute("message"), "JUnit's flakyFailure");
+        assertEquals("verdict", ((Element) flaky.getParentNode()).getAttribute("name"));
+
+        // --gl available retries each stack on its own; the table says which was a flake.
+        Files.delete(dir.resolve("mark"));
+        HostProcess.Run all = run("abort-first:5", "--size", SIZE, "--frames", "10", "--quiet", "--retry", "1",
+                "--gl", "available", "--out", dir.resolve("all").toString());
+        assertEquals(0, all.exit(), all.all());
+        assertTrue(Pattern.compile("(?m)^llvmpipe .*  PASS \\(flaky: crash at frame 5, then pass\\)$")
+                .matcher(all.stdout()).find(), all.all());
+        assertTrue(Pattern.compile("(?m)^softpipe .*  PASS$").matcher(all.stdout()).find(), all.all());
+    }
+
+    // A failure on every try stays one, with each try's report kept.
+    @Test
+    void aRunThatFailsEveryTryFails() throws Exception {
+        HostProcess.Run run = run("clear:3", "--size", SIZE, "--frames", "10", "--quiet", "--retry", "2",
+                "--report", dir.resolve("r.jsonl").toString(), "--out", dir.resolve("out").toString());
+        assertEquals(1, run.exit(), run.all());
+        assertTrue(run.stderr().contains("orvik: --retry: try 2 of 3 came to fail at frame 3 (its report: "), run.all());
+        assertTrue(Files.exists(dir.resolve("r.try-1.jsonl")) && Files.exists(dir.resolve("r.try-2.jsonl")), run.all());
+        assertTrue(Files.readString(dir.resolve("r.jsonl")).contains("\"earlier_tries\":[\"fail at frame 3\","
+                + "\"fail at frame 3\"]"), "the last try's report");
+    }
+
     private HostProcess.Run run(String fault, String... args) throws Exception {
         Map<String, String> env = fault.equals("-") ? Map.of()
-                : Map.of("LD_PRELOAD", System.getenv("ORVIK_GL_FAULT_LIBRARY"), "ORVIK_GL_FAULT", fault);
+                : Map.of("LD_PRELOAD", System.getenv("ORVIK_GL_FAULT_LIBRARY"), "ORVIK_GL_FAULT", fault,
+                        "ORVIK_GL_FAULT_MARK", dir.resolve("mark").toString());
         return new HostProcess(dir, env, List.of(), null, new ArrayList<>(List.of(args))).finish();
     }
 

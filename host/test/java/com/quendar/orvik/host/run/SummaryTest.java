@@ -34,7 +34,7 @@ import org.junit.jupiter.params.provider.CsvSource;
 class SummaryTest {
     private static RunOptions options(Path dir, boolean verify) {
         RunOptions.Asked asked = new RunOptions.Asked(SIZE, 3, RunOptions.Surface.HEADLESS, false, null, dir, null, null,
-                verify, null, null, null, dir.resolve("r.jsonl"), null, null, null, true, null, null, null);
+                verify, null, null, null, dir.resolve("r.jsonl"), null, null, null, true, null, null, null, null);
         return new RunOptions(asked, 3, null, asked.report(), null, List.of(), Expectations.NONE);
     }
 
