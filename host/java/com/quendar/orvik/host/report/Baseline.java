@@ -42,8 +42,17 @@ public final class Baseline {
         }
     }
 
-    /** The two runs' frame times: p50 and p95 in ms, and the U test's two-sided p (NaN without frames). */
-    public record Rate(double oldP50, double newP50, double oldP95, double newP95, double p) {
+    /**
+     * The two runs' frame times: p50 and p95 in ms, the U test's two-sided p
+     * (NaN without frames), and the process's CPU time per frame in ms (NaN
+     * when a run's summary has none).
+     */
+    public record Rate(double oldP50, double newP50, double oldP95, double newP95, double p, double oldCpu,
+            double newCpu) {
+        public double cpuChange() {
+            return change(oldCpu, newCpu);
+        }
+
         public double p50Change() {
             return change(oldP50, newP50);
         }
@@ -189,7 +198,12 @@ public final class Baseline {
 
     static Rate rate(RunReport old, RunReport now) {
         return new Rate(old.percentile(50), now.percentile(50), old.percentile(95), now.percentile(95),
-                uTest(old.times(), now.times())[1]);
+                uTest(old.times(), now.times())[1], cpu(old), cpu(now));
+    }
+
+    private static double cpu(RunReport run) {
+        Double ms = run.summary() == null ? null : run.summary().cpuMsPerFrame();
+        return ms == null ? Double.NaN : ms;
     }
 
     /**
@@ -248,7 +262,8 @@ public final class Baseline {
     static String rateText(Rate r) {
         return "p50 " + ms(r.oldP50()) + " -> " + ms(r.newP50()) + " ms (" + percent(r.p50Change()) + "), p95 "
                 + ms(r.oldP95()) + " -> " + ms(r.newP95()) + " ms (" + percent(r.p95Change()) + "), U test "
-                + pText(r.p());
+                + pText(r.p()) + (Double.isNaN(r.cpuChange()) ? "" : "; cpu " + ms(r.oldCpu()) + " -> " + ms(r.newCpu())
+                + " ms/frame (" + percent(r.cpuChange()) + ")");
     }
 
     static String pText(double p) {

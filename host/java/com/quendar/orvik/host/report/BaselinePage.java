@@ -39,18 +39,19 @@ public final class BaselinePage {
                 + " Mann–Whitney U test of the frame times gives p below " + Baseline.ALPHA + " and the p50 moves by "
                 + Baseline.percent(baseline.minChange()).substring(1) + " or more.</p>")
                 .append("<table class=\"compare\"><thead><tr><th>run</th><th>baseline</th><th>new</th><th>p50 ms</th>"
-                        + "<th>p95 ms</th><th>U test</th></tr></thead><tbody>");
+                        + "<th>p95 ms</th><th>U test</th><th>CPU ms/frame</th></tr></thead><tbody>");
         for (Baseline.Pair p : baseline.pairs()) {
             page.append("<tr><th>").append(Html.esc(p.key())).append("</th>");
             verdictCell(page, p.old());
             verdictCell(page, p.now());
             Baseline.Rate r = p.rate();
             if (r == null) {
-                page.append("<td></td><td></td><td></td>");
+                page.append("<td></td><td></td><td></td><td></td>");
             } else {
                 timeCell(page, r.oldP50(), r.newP50(), r.p50Change());
                 timeCell(page, r.oldP95(), r.newP95(), r.p95Change());
                 page.append("<td class=\"number\">").append(Html.esc(Baseline.pText(r.p()))).append("</td>");
+                timeCell(page, r.oldCpu(), r.newCpu(), r.cpuChange());
             }
             page.append("</tr>");
         }

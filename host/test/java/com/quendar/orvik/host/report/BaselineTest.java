@@ -41,7 +41,10 @@ class BaselineTest {
             text.append("{\"event\":\"frame\",\"frame\":").append(i + 1).append(",\"ms\":").append(ms[i])
                     .append(",\"verdict\":\"pass\",\"grey\":0.01,\"checked\":512}\n");
         }
-        text.append("{\"event\":\"summary\",\"frames\":").append(ms.length).append(",\"verdict\":\"")
+        // The CPU time a frame takes goes with its time: twice the mean.
+        double cpu = 2 * java.util.Arrays.stream(ms).average().orElse(0);
+        text.append("{\"event\":\"summary\",\"frames\":").append(ms.length).append(",\"cpu_ms_per_frame\":")
+                .append(cpu).append(",\"verdict\":\"")
                 .append(verdict.word()).append("\",\"reason\":\"").append(verdict.word()).append(": <said so>\"}\n");
         return RunReport.read(Files.writeString(dir.resolve("r" + written++ + ".jsonl"), text, StandardCharsets.UTF_8));
     }
@@ -125,6 +128,9 @@ class BaselineTest {
         assertEquals(significant, rate.p() < Baseline.ALPHA, what + ": p " + rate.p());
         assertEquals(kind == null ? "" : kind + ": llvmpipe, pbuffer 480x800: " + Baseline.rateText(rate), lines(b));
         if (kind != null) assertEquals((factor - 1) * 100, rate.p50Change(), 10, what);
+        // The CPU time per frame moves with it, and the line says by how much.
+        if (kind != null) assertEquals((factor - 1) * 100, rate.cpuChange(), 10, what);
+        if (kind != null) assertTrue(lines(b).contains("; cpu "), lines(b));
     }
 
     // By hand: ranks 3 (five 1 ms), 10.5 (ten 2 ms), 18 (five 3 ms); U = 87.5 of mean 50, tie-corrected variance 148.03.
