@@ -9,6 +9,8 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
 import java.util.regex.Pattern;
+import java.util.stream.Collectors;
+import com.quendar.orvik.host.stack.GlStacks;
 import javax.xml.parsers.DocumentBuilderFactory;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -78,6 +80,13 @@ class ExpectTest {
         assertTrue(Pattern.compile("(?m)^llvmpipe .*  expected crash \\(aborts at frame 4\\): CRASH at frame 4")
                 .matcher(all.stdout()).find(), all.all());
         assertTrue(Pattern.compile("(?m)^softpipe .*  CRASH at frame 4").matcher(all.stdout()).find(), all.all());
+
+        // Every stack's crash listed: the runs are all as known, exit 0.
+        Path every = Files.writeString(dir.resolve("every.txt"), GlStacks.names().stream()
+                .map(stack -> stack + " crash  # aborts at frame 4\n").collect(Collectors.joining()));
+        HostProcess.Run known = run("abort:4", "--size", SIZE, "--frames", "10", "--quiet", "--gl", "available",
+                "--expect", every.toString(), "--out", dir.resolve("every").toString());
+        assertEquals(0, known.exit(), known.all());
     }
 
     // A line that is not one is exit 2 naming the file and line; a stack that is none here, a warning.
