@@ -1,7 +1,6 @@
 package com.quendar.orvik.host.cli;
 
 import com.quendar.orvik.host.report.Baseline;
-import com.quendar.orvik.host.report.NotAReportException;
 import com.quendar.orvik.host.report.ReportFiles;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.values.ExitCode;
@@ -28,16 +27,8 @@ final class BaselineCommand {
         }
         List<Path> files = new ArrayList<>(old);
         files.addAll(now);
-        List<RunReport> runs;
-        try {
-            runs = ReportFiles.read(files); // one list, so that a heap too small names all it holds
-        } catch (NotAReportException e) {
-            err.println("orvik report: " + e.getMessage());
-            return ExitCode.USAGE;
-        } catch (IOException e) {
-            err.println("orvik report: cannot read " + ReportFiles.describe(e));
-            return ExitCode.USAGE;
-        }
+        List<RunReport> runs = ReportCommand.read(files, err);
+        if (runs == null) return ExitCode.USAGE;
         List<RunReport> newRuns = runs.subList(old.size(), runs.size());
         Baseline baseline = Baseline.of(runs.subList(0, old.size()), newRuns, minChange);
         for (Baseline.Change c : baseline.changes()) out.println(c.line());

@@ -25,6 +25,31 @@ final class ReportCommand implements Callable<Integer> {
         this.stdout = stdout;
     }
 
+    /**
+     * The reports, read in one list so that a heap too small names all it
+     * holds; null once what is wrong with one is said on err. A frame line
+     * that repeats is said, and counted once.
+     */
+    static List<RunReport> read(List<Path> files, PrintWriter err) {
+        List<RunReport> runs;
+        try {
+            runs = ReportFiles.read(files);
+        } catch (NotAReportException e) {
+            err.println("orvik report: " + e.getMessage());
+            return null;
+        } catch (IOException e) {
+            err.println("orvik report: cannot read " + ReportFiles.describe(e));
+            return null;
+        }
+        for (RunReport run : runs) {
+            if (run.repeatedLines() == 0) continue;
+            err.println("orvik report: " + run.file() + ": " + run.repeatedLines() + " frame line"
+                    + (run.repeatedLines() == 1 ? "" : "s") + " repeat a frame already there (the first: frame "
+                    + run.firstRepeated() + "), each counted once");
+        }
+        return runs;
+    }
+
     @Override
     public Integer call() {
         if (Commands.given(commandLine, Commands.BASELINE)) return BaselineCommand.run(commandLine);
@@ -36,22 +61,8 @@ final class ReportCommand implements Callable<Integer> {
             err.println("orvik report: nothing to write: give -o FILE, --junit FILE or both (see --help)");
             return ExitCode.USAGE;
         }
-        List<RunReport> runs;
-        try {
-            runs = ReportFiles.read(reports);
-        } catch (NotAReportException e) {
-            err.println("orvik report: " + e.getMessage());
-            return ExitCode.USAGE;
-        } catch (IOException e) {
-            err.println("orvik report: cannot read " + ReportFiles.describe(e));
-            return ExitCode.USAGE;
-        }
-        for (RunReport run : runs) {
-            if (run.repeatedLines() == 0) continue;
-            err.println("orvik report: " + run.file() + ": " + run.repeatedLines() + " frame line"
-                    + (run.repeatedLines() == 1 ? "" : "s") + " repeat a frame already there (the first: frame "
-                    + run.firstRepeated() + "), each counted once");
-        }
+        List<RunReport> runs = read(reports, err);
+        if (runs == null) return ExitCode.USAGE;
         // A stdout that fails leaves the pages to be written all the same.
         IOException[] stdoutFailed = {null};
         try {
