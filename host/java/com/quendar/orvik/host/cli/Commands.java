@@ -170,8 +170,9 @@ final class Commands {
         command.addOption(valued(LIFECYCLE, "SCRIPT", String.class)
                 .completionCandidates(List.of("standard", "soak:", "storm:"))
                 .description("Play the platform's lifecycle:"
-                + " events before the frames they name, e.g. 50:rotate,100:pause,120:resume,150:resize=320x240,"
-                + "170:surface. rotate swaps the surface's width and height, resize=WxH gives it that size, surface"
+                + " events before the frames they name, e.g. 50:rotate,100:pause,120:resume or"
+                + " 10:resize=320x240,20:surface. rotate swaps the surface's width and height, resize=WxH gives it"
+                + " that size, surface"
                 + " makes it anew, pause destroys the context and surface (no frame is drawn until resume), resume"
                 + " makes new ones; each but pause is followed by init. Named: standard (each event twice, 202"
                 + " frames), soak:N (N pause/resume cycles, a frame between), storm:N (N resizes, one a frame)."
