@@ -18,6 +18,7 @@ export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
 flags=$(pkg-config --cflags --libs orvik-log) || fail_now "pkg-config finds no orvik-log in $PKG_CONFIG_PATH"
 # shellcheck disable=SC2086 # the flags are meant to split into words
 cc -o "$scratch/pc-consumer" "$consumer/consumer.c" $flags || fail_now "cc $flags did not build the consumer"
-out=$(LD_LIBRARY_PATH=$(pkg-config --variable=libdir orvik-log) "$scratch/pc-consumer" 2>&1) ||
+# It runs as linked: the flags name where liblog.so is, LD_LIBRARY_PATH need not.
+out=$(env -u LD_LIBRARY_PATH "$scratch/pc-consumer" 2>&1) ||
     fail_now "the pkg-config consumer exited $?: $out"
 [ "$out" = "$expected" ] || fail_now "the pkg-config consumer logged '$out', not '$expected'"
