@@ -26,7 +26,7 @@ summary=$(grep '^orvik: ' out.txt err.txt | sed 's/^[^:]*://')
 [ "$rc" -eq 0 ] || fail_now "the host exited $rc:"$'\n'"$summary"$'\n'"$(tail -5 err.txt)"
 echo "$summary"
 grep -q "verdict: PASS" <<<"$summary" || fail_now "no PASS"
-grep -q "after each, at most 1 program(s)" <<<"$summary" || fail_now "more than one program alive after an event"
+grep -q "after each, at most 1 program and" <<<"$summary" || fail_now "more than one program alive after an event"
 per_cycle=$(sed -n "s/.*pause\/resume: $cycles cycles, .* ms each; resident memory \([-+][0-9.]*\) kB per cycle.*/\1/p" \
     <<<"$summary")
 [ -n "$per_cycle" ] || fail_now "the summary gives no memory per cycle for $cycles cycles"

@@ -81,11 +81,17 @@ public final class LifecycleTally {
 
     /**
      * Resident memory's growth per cycle after the first tenth of them, in which a GL and the JVM allocate
-     * what they keep for good (softpipe some 140 MB in its first ten contexts); 0 with fewer than two after.
+     * what they keep for good (softpipe some 140 MB in its first ten contexts); 0 when growthFrom is.
      */
     public double kilobytesPerCycle() {
-        int from = resumeKb.size() / 10;
-        int last = resumeKb.size() - 1;
-        return last - from < 1 ? 0 : (double) (resumeKb.get(last) - resumeKb.get(from)) / (last - from);
+        int from = growthFrom();
+        return from == 0 ? 0 : (double) (resumeKb.get(resumeKb.size() - 1) - resumeKb.get(from - 1))
+                / (resumeKb.size() - from);
+    }
+
+    /** The cycle, from 1, the growth per cycle is taken from to the last; 0 with too few cycles after it. */
+    public int growthFrom() {
+        int from = resumeKb.size() / 10 + 1;
+        return from < resumeKb.size() ? from : 0;
     }
 }

@@ -60,12 +60,13 @@ final class FrameLoop {
     }
 
     /**
-     * How the frames went: frames counts those drawn; wrong is null and
+     * How the frames went: frames counts those drawn, paused those that came
+     * undrawn between a pause and its resume; wrong is null and
      * failureImages empty unless a frame was rejected. With --verify,
      * unchecked counts the frames drawn while the surface's size differed
      * from init's, and reads how the others were read (null without it).
      */
-    record Result(int frames, int unchecked, long wallNanos, FrameTimes times, List<Path> pngs, WrongPixels wrong,
+    record Result(int frames, int paused, int unchecked, long wallNanos, FrameTimes times, List<Path> pngs, WrongPixels wrong,
             List<Path> failureImages, Stop stop, FrameReads reads, CpuTime cpu) {}
 
     /** CPU time over the frames, in ns: the whole process's (the GL's own threads too) and the GL thread's; -1: not known. */
@@ -95,6 +96,7 @@ final class FrameLoop {
     private Progress progress;
     private int n;
     private int drawnFrames;
+    private int pausedFrames;
     private FrameImage wholeImage;
     private long processCpuFrom;
     private long threadCpuFrom;
@@ -129,7 +131,10 @@ final class FrameLoop {
             watchdog.leave();
             log.rethrowFailure();
             if (inited != null) initialised(surface, inited);
-            if (player.paused()) return null;
+            if (player.paused()) {
+                pausedFrames++;
+                return null;
+            }
         }
         Size size = target.size();
         if (surface.settled(size, System.nanoTime())) reinit(surface, size, n);
@@ -177,8 +182,8 @@ final class FrameLoop {
             List<Path> failureImages = FailureImages.write(verifier.oracle(), drawnFrames, image, wrong, options.out(),
                     options.frameName(n));
             report.rejectedFrame(n, failureImages.get(0), failureImages.get(1), failureImages.get(2));
-            return new Result(drawnFrames, unchecked, end - start, times, pngs, wrong, failureImages, null, reads(),
-                    cpu());
+            return new Result(drawnFrames, pausedFrames, unchecked, end - start, times, pngs, wrong, failureImages,
+                    null, reads(), cpu());
         }
         target.framePresented(size, end);
         if (!options.quiet()) progress.frameDone(n, end);
@@ -190,8 +195,8 @@ final class FrameLoop {
     private Result ended(Stop stop) {
         progress.finish();
         if (stop != null) printer.error("orvik: " + stop.why());
-        return new Result(drawnFrames, unchecked, System.nanoTime() - start, times, pngs, null, List.of(), stop,
-                reads(), cpu());
+        return new Result(drawnFrames, pausedFrames, unchecked, System.nanoTime() - start, times, pngs, null,
+                List.of(), stop, reads(), cpu());
     }
 
     // A window gone from under the frame ends the run as such, not as an EGL failure.

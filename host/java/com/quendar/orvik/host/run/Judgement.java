@@ -3,6 +3,7 @@ package com.quendar.orvik.host.run;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.Verdict;
+import com.quendar.orvik.host.values.Words;
 import com.quendar.orvik.host.values.LifecycleEvent;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.oracle.FrameReads;
@@ -14,34 +15,45 @@ import java.util.Locale;
  * and the reason a person reads. A failure found before the run was stopped stands.
  */
 record Judgement(Verdict verdict, int exitCode, String reason) {
+    private static final String GL_ERROR = "GL error";
+    private static final String ERROR_RECORD = "error record";
+
     /** The result's reads are null without --verify; lifecycle is null without --lifecycle. */
     static Judgement of(int glErrors, int errorRecords, FrameLoop.Result result, LifecycleTally lifecycle) {
         if (result.wrong() != null) return fail("FAIL at " + result.wrong().describe());
         // What the log says went wrong fails the run whether or not the frames
         // were checked, and so does a context left with more than one program.
         if (glErrors > 0 && errorRecords > 0) {
-            return fail("FAIL: the log received " + glErrors + " GL errors and " + errorRecords + " error records");
+            return fail("FAIL: the log received " + Words.count(glErrors, GL_ERROR) + " and "
+                    + Words.count(errorRecords, ERROR_RECORD));
         }
-        if (glErrors > 0) return fail("FAIL: the log received " + glErrors + " GL errors");
-        if (errorRecords > 0) return fail("FAIL: the log received " + errorRecords + " error records");
+        if (glErrors > 0) return fail("FAIL: the log received " + Words.count(glErrors, GL_ERROR));
+        if (errorRecords > 0) return fail("FAIL: the log received " + Words.count(errorRecords, ERROR_RECORD));
         if (lifecycle != null && lifecycle.tooManyPrograms() != null) {
             LifecycleEvent e = lifecycle.tooManyPrograms();
             return fail("FAIL: more than one program alive after --lifecycle event " + e.position() + " (" + e.text()
                     + "), " + lifecycle.maxPrograms() + " at most");
         }
         FrameReads reads = result.reads();
-        String checked = reads == null ? "" : (result.frames() - result.unchecked()) + " frames checked, "
-                + (reads.everyPixelWithinFrames() ? "every pixel" : "not every pixel") + " within each "
-                + ReadPlan.FRAMES + " frames";
+        String within = reads == null ? "" : ", " + (reads.everyPixelWithinFrames() ? "every pixel" : "not every pixel")
+                + " within each " + ReadPlan.FRAMES + " frames";
+        String checked = Words.count(result.frames() - result.unchecked(), "frame") + " checked";
+        String paused = paused(result);
         if (result.stop() != null) {
             return new Judgement(Verdict.INTERRUPTED, result.stop().exitCode(), result.stop().why() + " after "
-                    + result.frames() + " frames" + (reads == null ? "" : "; " + checked) + unchecked(result));
+                    + Words.count(result.frames(), "frame") + (paused.isEmpty() ? "" : " drawn" + paused)
+                    + (reads == null ? "" : "; " + checked + within) + unchecked(result));
         }
         if (reads == null) {
             return new Judgement(Verdict.UNCHECKED, ExitCode.OK, Verdict.UNCHECKED.word().toUpperCase(Locale.ROOT)
-                    + ", " + result.frames() + " frames drawn, none verified (--no-verify)");
+                    + ", " + Words.count(result.frames(), "frame") + " drawn" + paused + ", none verified (--no-verify)");
         }
-        return new Judgement(Verdict.PASS, ExitCode.OK, "PASS, " + checked + unchecked(result));
+        return new Judgement(Verdict.PASS, ExitCode.OK, "PASS, " + checked + paused + within + unchecked(result));
+    }
+
+    /** ", 10 paused" after a count of frames when a pause left frames undrawn, else nothing. */
+    static String paused(FrameLoop.Result result) {
+        return result.paused() == 0 ? "" : ", " + result.paused() + " paused";
     }
 
     /**

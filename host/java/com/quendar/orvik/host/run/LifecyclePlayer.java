@@ -2,6 +2,7 @@ package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.values.LifecycleEvent;
+import com.quendar.orvik.host.values.Words;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.lifecycle.ProgramKeeper;
 import com.quendar.orvik.host.lifecycle.ProgramKeeper.GlObjects;
@@ -100,7 +101,7 @@ final class LifecyclePlayer {
     private static String describe(LifecycleEvent event, int frame, Size size, GlObjects objects, long residentKb) {
         String what = "orvik: frame " + frame + ": " + event.kind().label();
         if (size == null) return what + ", no context until resume; resident " + residentKb + " kB";
-        return what + ", init(" + size.width() + ", " + size.height() + "); " + objects.programs() + " program(s), "
-                + objects.shaders() + " shader(s) alive; resident " + residentKb + " kB";
+        return what + ", init(" + size.width() + ", " + size.height() + "); " + Words.count(objects.programs(), "program")
+                + ", " + Words.count(objects.shaders(), "shader") + " alive; resident " + residentKb + " kB";
     }
 }

@@ -8,6 +8,7 @@ import com.quendar.orvik.host.values.Decimals;
 import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.RunOptions;
+import com.quendar.orvik.host.values.Words;
 import java.nio.file.Path;
 import java.util.List;
 import java.util.stream.Collectors;
@@ -52,7 +53,9 @@ final class Summary {
     void print(Printer printer, Expectations.Expected expected) {
         if (result.wrong() != null) printer.error("orvik: " + result.wrong().describe());
         if (!result.failureImages().isEmpty()) printer.error("orvik: wrote " + names(result.failureImages()));
-        printer.result("orvik: " + result.frames() + " frames in " + Decimals.fixed(seconds, 2) + " s, "
+        String paused = Judgement.paused(result);
+        printer.result("orvik: " + Words.count(result.frames(), "frame") + (paused.isEmpty() ? "" : " drawn" + paused
+                + ",") + " in " + Decimals.fixed(seconds, 2) + " s, "
                 + Decimals.fixed(framesPerSecond, 0) + " frames/s; frame time p50 " + Decimals.fixed(p50, 2)
                 + " ms, p95 " + Decimals.fixed(p95, 2) + " ms, p99 " + Decimals.fixed(p99, 2) + " ms"
                 + (Double.isNaN(cpuMillis) ? "" : "; cpu " + Decimals.fixed(cpuMillis, 2) + " ms/frame, GL thread "
@@ -79,7 +82,7 @@ final class Summary {
     private String coverage(FrameReads reads) {
         String whole = "";
         if (reads.wholeCount() > 0) {
-            whole = "; " + reads.wholeCount() + " frames read and checked whole beside: " + reads.wholeFrames().stream()
+            whole = "; " + Words.count(reads.wholeCount(), "frame") + " read and checked whole beside: " + reads.wholeFrames().stream()
                     .map(String::valueOf).collect(Collectors.joining(", "))
                     + (reads.wholeCount() > reads.wholeFrames().size() ? ", ..." : "") + " (" + Decimals.fixed(
                     reads.wholeMillis(), 2) + " ms each to read and check)";
@@ -93,16 +96,18 @@ final class Summary {
     private void printLifecycle(Printer printer) {
         String kinds = lifecycle.kinds().entrySet().stream().map(e -> e.getKey().label() + " " + e.getValue())
                 .collect(Collectors.joining(", "));
-        printer.result("orvik: lifecycle: " + lifecycle.events() + " events (" + kinds + "); after each, at most "
-                + lifecycle.maxPrograms() + " program(s) and " + lifecycle.maxShaders() + " shader(s) alive;"
-                + " resident memory " + lifecycle.firstKb() + " kB after the first, " + lifecycle.lastKb()
-                + " kB after the last");
-        if (lifecycle.cycles() > 0) {
-            printer.result("orvik: pause/resume: " + lifecycle.cycles() + " cycles, "
-                    + Decimals.fixed(lifecycle.cycleMillis(), 2) + " ms each; resident memory "
-                    + Decimals.signed(lifecycle.kilobytesPerCycle(), 1) + " kB per cycle from cycle "
-                    + (lifecycle.cycles() / 10 + 1) + " to " + lifecycle.cycles());
-        }
+        printer.result("orvik: lifecycle: " + Words.count(lifecycle.events(), "event") + " (" + kinds
+                + "); after each, at most " + Words.count(lifecycle.maxPrograms(), "program") + " and "
+                + Words.count(lifecycle.maxShaders(), "shader") + " alive; resident memory " + lifecycle.firstKb()
+                + " kB after the first, " + lifecycle.lastKb() + " kB after the last");
+        int cycles = lifecycle.cycles();
+        if (cycles == 0) return;
+        String time = Decimals.fixed(lifecycle.cycleMillis(), 2) + " ms" + (cycles == 1 ? "" : " each");
+        // A growth per cycle needs a cycle to be measured from and one after it.
+        String memory = lifecycle.growthFrom() == 0 ? "too few for a resident memory per cycle"
+                : "resident memory " + Decimals.signed(lifecycle.kilobytesPerCycle(), 1) + " kB per cycle from cycle "
+                        + lifecycle.growthFrom() + " to " + cycles;
+        printer.result("orvik: pause/resume: " + Words.count(cycles, "cycle") + ", " + time + "; " + memory);
     }
 
     private static String names(List<Path> files) {

@@ -161,9 +161,11 @@ class HeadlessRunTest {
         Run run = orvik("--lifecycle", "standard", "--verify", "--quiet", "--size", "200x120", "--png", "91",
                 "--out", dir.resolve("lifecycle").toString(), "--report", report.toString());
         assertEquals(ExitCode.OK, run.exit(), run.all());
-        assertTrue(run.stdout().contains("orvik: verdict: PASS, 192 frames checked, every pixel within each 8 frames\n"), run.all());
+        assertTrue(run.stdout().contains("orvik: 192 frames drawn, 10 paused, in "), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 192 frames checked, 10 paused, every pixel within each"
+                + " 8 frames\n"), run.all());
         assertTrue(run.stdout().contains("orvik: lifecycle: 10 events (rotate 2, resize 2, surface 2, pause 2,"
-                + " resume 2); after each, at most 1 program(s) and 2 shader(s) alive;"), run.all());
+                + " resume 2); after each, at most 1 program and 2 shaders alive;"), run.all());
 
         List<String> lines = Files.readAllLines(report);
         List<String> events = lines.stream().filter(l -> l.startsWith("{\"event\":\"lifecycle\"")).toList();

@@ -40,29 +40,35 @@ class SummaryTest {
 
     private static final Size SIZE = new Size(480, 800);
 
-    @ParameterizedTest(name = "verify {0}, {1} GL errors, {2} error records, {3} pixels wrong, stopped by {4}")
+    @ParameterizedTest(name = "verify {0}, {1} GL errors, {2} error records, {3} pixels wrong, stopped by {4}, {5} paused")
     @CsvSource(delimiter = '|', value = {
-        "false | 0 | 0 | 0 |         | 0   | UNCHECKED, 3 frames drawn, none verified (--no-verify) | unchecked",
-        "false | 2 | 0 | 0 |         | 1   | FAIL: the log received 2 GL errors | fail",
-        "false | 0 | 1 | 0 |         | 1   | FAIL: the log received 1 error records | fail",
-        "true  | 0 | 0 | 0 |         | 0   | PASS, 3 frames checked, not every pixel within each 8 frames | pass",
-        "true  | 1 | 0 | 0 |         | 1   | FAIL: the log received 1 GL errors | fail",
-        "true  | 1 | 2 | 0 |         | 1   | FAIL: the log received 1 GL errors and 2 error records | fail",
-        "true  | 0 | 0 | 1 |         | 1   | FAIL at frame 3: 1 pixel wrong in x 2..2, y 599..599; expected grey (8,8,8),"
-            + " observed (0,255,0) at (2, 599) | fail",
-        "true  | 0 | 0 | 0 | SIGTERM | 143 | interrupted by SIGTERM after 3 frames; 3 frames checked, not every pixel"
+        "false | 0 | 0 | 0 |         | 0  | 0   | UNCHECKED, 3 frames drawn, none verified (--no-verify) | unchecked",
+        "false | 0 | 0 | 0 |         | 10 | 0   | UNCHECKED, 3 frames drawn, 10 paused, none verified (--no-verify)"
+            + " | unchecked",
+        "false | 2 | 0 | 0 |         | 0  | 1   | FAIL: the log received 2 GL errors | fail",
+        "false | 0 | 1 | 0 |         | 0  | 1   | FAIL: the log received 1 error record | fail",
+        "true  | 0 | 0 | 0 |         | 0  | 0   | PASS, 3 frames checked, not every pixel within each 8 frames | pass",
+        "true  | 0 | 0 | 0 |         | 1  | 0   | PASS, 3 frames checked, 1 paused, not every pixel within each 8 frames"
+            + " | pass",
+        "true  | 1 | 0 | 0 |         | 0  | 1   | FAIL: the log received 1 GL error | fail",
+        "true  | 1 | 2 | 0 |         | 0  | 1   | FAIL: the log received 1 GL error and 2 error records | fail",
+        "true  | 0 | 0 | 1 |         | 0  | 1   | FAIL at frame 3: 1 pixel wrong in x 2..2, y 599..599; expected grey"
+            + " (8,8,8), observed (0,255,0) at (2, 599) | fail",
+        "true  | 0 | 0 | 0 | SIGTERM | 0  | 143 | interrupted by SIGTERM after 3 frames; 3 frames checked, not every pixel"
             + " within each 8 frames | interrupted",
-        "false | 0 | 0 | 0 | SIGINT  | 130 | interrupted by SIGINT after 3 frames | interrupted",
-        "false | 0 | 1 | 0 | SIGINT  | 1   | FAIL: the log received 1 error records | fail"})
+        "true  | 0 | 0 | 0 | SIGTERM | 4  | 143 | interrupted by SIGTERM after 3 frames drawn, 4 paused; 3 frames checked,"
+            + " not every pixel within each 8 frames | interrupted",
+        "false | 0 | 0 | 0 | SIGINT  | 0  | 130 | interrupted by SIGINT after 3 frames | interrupted",
+        "false | 0 | 1 | 0 | SIGINT  | 0  | 1   | FAIL: the log received 1 error record | fail"})
     void theLogsErrorsFailTheRunWithOrWithoutVerifyAndAFailureStandsWhenTheRunIsStopped(boolean verify,
-            int glErrors, int errorRecords, int wrong, String signal, int exit, String verdict, String reported,
-            @TempDir Path dir) throws IOException {
+            int glErrors, int errorRecords, int wrong, String signal, int paused, int exit, String verdict,
+            String reported, @TempDir Path dir) throws IOException {
         RunOptions options = options(dir, verify);
         WrongPixels wrongPixels = wrong == 0 ? null
                 : new WrongPixels(3, 1, 1, new Region(2, 599, 1, 1), 1, 2, 599, "grey (8,8,8)", Argb.GREEN);
         FrameLoop.Stop stop = signal == null ? null
                 : new FrameLoop.Stop("interrupted by " + signal, ExitCode.forSignal(signal.equals("SIGINT") ? 2 : 15));
-        FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), wrongPixels,
+        FrameLoop.Result result = new FrameLoop.Result(3, paused, 0, 30_000_000L, new FrameTimes(), List.of(), wrongPixels,
                 List.of(), stop, verify ? new FrameReads(ReadPlan.BANDS) : null,
                 new FrameLoop.CpuTime(1_500_000L, 900_000L));
         ByteArrayOutputStream out = new ByteArrayOutputStream();
@@ -76,6 +82,8 @@ class SummaryTest {
         String printed = out.toString(StandardCharsets.UTF_8);
         assertEquals(exit, code, "exit status; printed:\n" + printed);
         assertTrue(printed.endsWith("orvik: verdict: " + verdict + "\n"), "printed:\n" + printed);
+        assertTrue(printed.contains("orvik: 3 frames " + (paused == 0 ? "" : "drawn, " + paused + " paused, ") + "in "),
+                printed);
         String summary = Files.readString(options.report());
         // The CPU time per frame, the process's and the GL thread's: 1.5 ms and 0.9 ms over 3 frames.
         assertTrue(printed.contains(" ms; cpu 0.50 ms/frame, GL thread 0.30\n"), printed);
@@ -99,7 +107,7 @@ class SummaryTest {
         tally.add(new LifecycleEvent(1, 2, LifecycleEvent.Kind.ROTATE, null), new GlObjects(1, 2), 1000, 1_000_000L);
         tally.add(new LifecycleEvent(2, 5, LifecycleEvent.Kind.SURFACE, null), new GlObjects(programs, 2 * programs),
                 1000, 1_000_000L);
-        FrameLoop.Result result = new FrameLoop.Result(3, 0, 30_000_000L, new FrameTimes(), List.of(), null,
+        FrameLoop.Result result = new FrameLoop.Result(3, 0, 0, 30_000_000L, new FrameTimes(), List.of(), null,
                 List.of(), null, new FrameReads(ReadPlan.BANDS), FrameLoop.CpuTime.UNKNOWN);
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
@@ -108,8 +116,36 @@ class SummaryTest {
         int code = end.verdict().exitCode();
         String printed = out.toString(StandardCharsets.UTF_8);
         assertEquals(exit, code, "exit status; printed:\n" + printed);
-        assertTrue(printed.contains("orvik: lifecycle: 2 events (rotate 1, surface 1); after each, at most " + programs
-                + " program(s)"), "printed:\n" + printed);
+        assertTrue(printed.contains("orvik: lifecycle: 2 events (rotate 1, surface 1); after each, at most "
+                + (programs == 1 ? "1 program and 2 shaders" : "2 programs and 4 shaders") + " alive;"),
+                "printed:\n" + printed);
         assertTrue(printed.endsWith("orvik: verdict: " + verdict + "\n"), "printed:\n" + printed);
+    }
+
+    // A growth per cycle is a difference over the cycles after the first tenth: one cycle has none to give.
+    @ParameterizedTest(name = "{0} cycles")
+    @CsvSource(delimiter = '|', value = {
+        "1  | 2 events (pause 1, resume 1)   | 1 cycle, 2.00 ms; too few for a resident memory per cycle",
+        "2  | 4 events (pause 2, resume 2)   | 2 cycles, 2.00 ms each; resident memory +10.0 kB per cycle from cycle 1"
+            + " to 2",
+        "20 | 40 events (pause 20, resume 20) | 20 cycles, 2.00 ms each; resident memory +10.0 kB per cycle from cycle"
+            + " 3 to 20"})
+    void thePauseResumeLineGivesAGrowthPerCycleOnlyFromTwoCyclesOn(int cycles, String events, String pauseResume,
+            @TempDir Path dir) {
+        LifecycleTally tally = new LifecycleTally();
+        for (int i = 1; i <= cycles; i++) {
+            tally.add(new LifecycleEvent(2 * i - 1, 2 * i, LifecycleEvent.Kind.PAUSE, null), null, 1000, 1_000_000L);
+            tally.add(new LifecycleEvent(2 * i, 2 * i, LifecycleEvent.Kind.RESUME, null), new GlObjects(1, 1),
+                    1000 + 10 * i, 1_000_000L);
+        }
+        FrameLoop.Result result = new FrameLoop.Result(cycles, cycles, 0, 30_000_000L, new FrameTimes(), List.of(),
+                null, List.of(), null, new FrameReads(ReadPlan.BANDS), FrameLoop.CpuTime.UNKNOWN);
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
+        new Summary(options(dir, true), 0, 0, result, tally).print(new Printer(print, print, false), null);
+        String printed = out.toString(StandardCharsets.UTF_8);
+        assertTrue(printed.contains("orvik: lifecycle: " + events + "; after each, at most 1 program and 1 shader"
+                + " alive;"), "printed:\n" + printed);
+        assertTrue(printed.contains("\norvik: pause/resume: " + pauseResume + "\n"), "printed:\n" + printed);
     }
 }

@@ -319,10 +319,10 @@ class WindowRunTest {
         Run run = host(screen.display, "--window", "--size", "240x320", "--lifecycle", "standard", "--verify",
                 "--quiet").finish();
         assertEquals(ExitCode.OK, run.exit(), run.all());
-        assertTrue(run.stdout().contains("orvik: verdict: PASS, 192 frames checked, every pixel within each 8 frames\n"),
-                run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS, 192 frames checked, 10 paused, every pixel within each"
+                + " 8 frames\n"), run.all());
         assertTrue(run.stdout().contains("orvik: lifecycle: 10 events (rotate 2, resize 2, surface 2, pause 2,"
-                + " resume 2); after each, at most 1 program(s) and 2 shader(s) alive;"), run.all());
+                + " resume 2); after each, at most 1 program and 2 shaders alive;"), run.all());
     }
 
     // A new size before every frame, each followed by init: one program at the end, not one per resize. Kept
@@ -336,8 +336,8 @@ class WindowRunTest {
         // Each frame's init starts the reads over: no 8 frames in a row of one size.
         assertTrue(run.stdout().contains("orvik: verdict: PASS, 201 frames checked, not every pixel within each 8"
                 + " frames"), run.all());
-        assertTrue(run.stdout().contains("orvik: lifecycle: 200 events (resize 200); after each, at most 1 program(s)"
-                + " and 2 shader(s) alive;"), run.all());
+        assertTrue(run.stdout().contains("orvik: lifecycle: 200 events (resize 200); after each, at most 1 program"
+                + " and 2 shaders alive;"), run.all());
     }
 
     // Another client destroys the window, as xdotool windowclose or xkill do.
