@@ -7,8 +7,10 @@ import java.awt.EventQueue;
 import java.awt.Frame;
 import java.awt.Graphics;
 import java.awt.GraphicsEnvironment;
+import java.awt.Toolkit;
 import java.awt.event.WindowAdapter;
 import java.awt.event.WindowEvent;
+import java.lang.reflect.Field;
 import java.lang.reflect.InvocationTargetException;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
@@ -20,6 +22,8 @@ import java.util.concurrent.TimeUnit;
  */
 final class Viewer {
     private static final long DISPOSE_TIMEOUT_SECONDS = 5;
+    /** The window's WM_CLASS, both its instance and its class, as window managers and screenshot tools name it. */
+    static final String WM_CLASS = "orvik";
 
     private final Frame frame;
     private final Canvas canvas;
@@ -34,9 +38,25 @@ final class Viewer {
         // Without this AWT clears the canvas to its background on every resize,
         // over the frame EGL has just shown.
         System.setProperty("sun.awt.noerasebackground", "true");
+        nameTheApplication();
         Viewer[] opened = new Viewer[1];
         EventQueue.invokeAndWait(() -> opened[0] = new Viewer(size, fullscreen));
         return opened[0];
+    }
+
+    // AWT's X11 toolkit names every window it makes after the main class
+    // unless its field says otherwise; it is reachable when bin/orvik opens
+    // sun.awt.X11 (a window run), and left as it is in a JVM that does not.
+    private static void nameTheApplication() {
+        Toolkit toolkit = Toolkit.getDefaultToolkit();
+        if (!toolkit.getClass().getName().equals("sun.awt.X11.XToolkit")) return;
+        try {
+            Field name = toolkit.getClass().getDeclaredField("awtAppClassName");
+            name.setAccessible(true);
+            name.set(null, WM_CLASS);
+        } catch (ReflectiveOperationException | RuntimeException notOpened) {
+            // The main class's name stays.
+        }
     }
 
     // On AWT's event thread.

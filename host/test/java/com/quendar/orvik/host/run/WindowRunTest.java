@@ -188,6 +188,12 @@ class WindowRunTest {
         assertTriangleCentredOnGrey(screenshot("window-" + FIRST + ".png"), where);
     }
 
+    @Test
+    @Order(1)
+    void theWindowIsNamedOrvikForWindowManagers() throws Exception {
+        assertEquals("WM_CLASS(STRING) = \"orvik\", \"orvik\"", x("xprop", "-id", watchedTopLevel, "WM_CLASS").trim());
+    }
+
     // A drag: the window takes a dozen sizes 20 ms apart; init waits for the last.
     @Test
     @Order(2)
