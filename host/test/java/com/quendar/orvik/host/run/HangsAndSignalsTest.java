@@ -117,7 +117,7 @@ class HangsAndSignalsTest {
         assertEquals("interrupted", summary.get("verdict").getAsString());
         assertTrue(summary.get("reason").getAsString().startsWith(interrupted), summary.toString());
         // The run itself ends after its frame, unless that frame hangs.
-        String after = hung.isEmpty() ? " after [0-9]+ frames.*" : ": frame 20 did not end in eglSwapBuffers within 5 s.*";
+        String after = hung.isEmpty() ? " after [0-9]+ frames?.*" : ": frame 20 did not end in eglSwapBuffers within 5 s.*";
         assertTrue(summary.get("reason").getAsString().matches(interrupted + after), summary.toString());
         assertSessionEmpty(host);
     }

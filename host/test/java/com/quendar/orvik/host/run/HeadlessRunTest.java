@@ -330,7 +330,7 @@ class HeadlessRunTest {
         assertEquals(ExitCode.FAILED, run.exit(), run.all());
         assertTrue(run.stderr().contains("does not contain \"" + NO_RENDERER + "\" (--expect-renderer)")
                 && run.stderr().contains("GL_RENDERER \""), run.all());
-        assertFalse(run.stdout().contains("frames in"), "frames ran:\n" + run.all());
+        assertFalse(HostProcess.FRAMES_LINE.matcher(run.stdout()).find(), "frames ran:\n" + run.all());
         // The verdict is where every run's is, with the reason.
         assertTrue(run.stdout().startsWith("orvik: verdict: FAIL: GL_RENDERER \"")
                 && run.stdout().contains("(--expect-renderer)"), run.all());

@@ -17,6 +17,7 @@ import java.util.List;
 import java.util.Map;
 import java.util.concurrent.TimeUnit;
 import java.util.function.Predicate;
+import java.util.regex.Pattern;
 
 /**
  * ./orvik in a process of its own, as a user starts it from a shell: with
@@ -25,6 +26,8 @@ import java.util.function.Predicate;
  */
 final class HostProcess {
     static final long WAIT_SECONDS = 120;
+    /** The summary's first line, which a run that got to its frames prints: "orvik: 1 frame in 0.01 s, ...". */
+    static final Pattern FRAMES_LINE = Pattern.compile("(?m)^orvik: [0-9]+ frames? (drawn, [0-9]+ paused, )?in ");
 
     final Process process;
     private final Path out;

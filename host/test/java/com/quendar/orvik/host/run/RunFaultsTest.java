@@ -82,7 +82,7 @@ class RunFaultsTest {
         assertEquals("interrupted", summary.get("verdict").getAsString(), context + ": " + summary);
         assertTrue(summary.get("reason").getAsString().contains("SIG" + signal), context + ": " + summary);
         assertTrue(run.stdout().contains("orvik: verdict: interrupted by SIG" + signal), context + "\n" + run.all());
-        assertTrue(run.stdout().contains(" frames in "), context + ": no summary\n" + run.all());
+        assertTrue(HostProcess.FRAMES_LINE.matcher(run.stdout()).find(), context + ": no summary\n" + run.all());
     }
 
     @ParameterizedTest(name = "{0}")

@@ -260,8 +260,8 @@ class WindowRunTest {
         assertEquals(0, new ProcessBuilder("kill", "-INT", Long.toString(run.process.pid())).start().waitFor(), "kill -INT");
         Run done = run.finish();
         assertEquals(ExitCode.INTERRUPTED, done.exit(), done.all());
-        assertTrue(Pattern.compile("^orvik: [1-9][0-9]* frames in ").matcher(done.stdout()).find(), done.all());
-        assertTrue(Pattern.compile("orvik: verdict: interrupted by SIGINT after [1-9][0-9]* frames\n$")
+        assertTrue(HostProcess.FRAMES_LINE.matcher(done.stdout()).find(), done.all());
+        assertTrue(Pattern.compile("orvik: verdict: interrupted by SIGINT after [1-9][0-9]* frames?\n$")
                 .matcher(done.stdout()).find(), done.all());
     }
 
@@ -302,7 +302,7 @@ class WindowRunTest {
         Run run = new Host(env, List.of("--window", "--frames", "3")).finish();
         assertEquals(ExitCode.SETUP, run.exit(), run.all());
         assertTrue(run.stderr().contains(message), "stderr should contain \"" + message + "\":\n" + run.all());
-        assertFalse(run.stdout().contains("frames in"), "frames ran:\n" + run.all());
+        assertFalse(HostProcess.FRAMES_LINE.matcher(run.stdout()).find(), "frames ran:\n" + run.all());
     }
 
     // Beyond GL_MAX_VIEWPORT_DIMS the GL would clamp the viewport and draw the frames at another size.
@@ -313,7 +313,7 @@ class WindowRunTest {
         assertEquals(ExitCode.USAGE, run.exit(), run.all());
         assertTrue(Pattern.compile("orvik: --size 20000x100: this GL's viewport is at most [0-9]+x[0-9]+"
                 + " \\(GL_MAX_VIEWPORT_DIMS\\)\n").matcher(run.stderr()).matches(), run.all());
-        assertFalse(run.stdout().contains("frames in"), "frames ran:\n" + run.all());
+        assertFalse(HostProcess.FRAMES_LINE.matcher(run.stdout()).find(), "frames ran:\n" + run.all());
     }
 
     // In a window, rotate and resize ask AWT for the canvas's new size and wait for the surface to take it;
@@ -425,7 +425,7 @@ class WindowRunTest {
         assertEquals(ExitCode.WINDOW_LOST, run.exit(), run.all());
         assertEquals(1, run.stderr().lines().filter(l -> l.equals("orvik: interrupted: " + why)).count(),
                 "one line saying why:\n" + run.all());
-        assertTrue(Pattern.compile("^orvik: [0-9]+ frames in ").matcher(run.stdout()).find(), "no summary:\n" + run.all());
+        assertTrue(HostProcess.FRAMES_LINE.matcher(run.stdout()).find(), "no summary:\n" + run.all());
         assertTrue(run.stdout().contains("orvik: verdict: interrupted: " + why + " after "), run.all());
         List<JsonObject> events = HostProcess.reportEvents(report);
         JsonObject summary = events.get(events.size() - 1);
