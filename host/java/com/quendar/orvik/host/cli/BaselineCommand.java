@@ -3,6 +3,7 @@ package com.quendar.orvik.host.cli;
 import com.quendar.orvik.host.report.Baseline;
 import com.quendar.orvik.host.report.ReportFiles;
 import com.quendar.orvik.host.report.RunReport;
+import com.quendar.orvik.host.stack.GlStacks;
 import com.quendar.orvik.host.values.ExitCode;
 import java.io.IOException;
 import java.io.PrintWriter;
@@ -40,7 +41,7 @@ final class BaselineCommand {
                 out.println("orvik report: page in " + html.toAbsolutePath().normalize());
             }
             if (junit != null) {
-                ReportFiles.writeJunit(newRuns, junit);
+                ReportFiles.writeJunit(newRuns, junit, GlStacks::nameOfRenderer);
                 out.println("orvik report: JUnit XML in " + junit.toAbsolutePath().normalize());
             }
         } catch (IOException e) {

@@ -146,7 +146,7 @@ public final class Main implements Callable<Integer> {
     private int run(RunOptions options) {
         ParentLink.followIfStarted(System.in);
         Watchdog watchdog = new Watchdog(options.timeout(), printer,
-                exit -> RunPages.write(options, exit, printer::result, printer::error));
+                exit -> RunPages.write(options, exit, GlStacks::nameOfRenderer, printer::result, printer::error));
         // AWT for the window only: headless, image encoding must never look for a display.
         boolean window = options.surface() == RunOptions.Surface.X11_WINDOW;
         System.setProperty("java.awt.headless", Boolean.toString(!window));
@@ -155,7 +155,7 @@ public final class Main implements Callable<Integer> {
                         size -> WaylandTarget.open(size, options.fullscreen(), options.fps() > 0 ? 0 : 1),
                         GlStacks::ofRenderer, watchdog).run()
                 : new RenderRun(options, printer, PbufferTarget::open, GlStacks::ofRenderer, watchdog).run();
-        return RunPages.write(options, exit, printer::result, printer::error);
+        return RunPages.write(options, exit, GlStacks::nameOfRenderer, printer::result, printer::error);
     }
 
     // A malformed line is a usage error; a line that names no stack here is a warning.

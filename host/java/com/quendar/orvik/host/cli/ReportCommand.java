@@ -4,6 +4,7 @@ import com.quendar.orvik.host.output.WriteFailedException;
 import com.quendar.orvik.host.report.NotAReportException;
 import com.quendar.orvik.host.report.ReportFiles;
 import com.quendar.orvik.host.report.RunReport;
+import com.quendar.orvik.host.stack.GlStacks;
 import com.quendar.orvik.host.values.ExitCode;
 import java.io.IOException;
 import java.io.OutputStream;
@@ -66,7 +67,7 @@ final class ReportCommand implements Callable<Integer> {
         // A stdout that fails leaves the pages to be written all the same.
         IOException[] stdoutFailed = {null};
         try {
-            ReportFiles.writePages(runs, html, junit, written -> {
+            ReportFiles.writePages(runs, html, junit, GlStacks::nameOfRenderer, written -> {
                 if (stdoutFailed[0] != null) return;
                 try {
                     stdout.write(("orvik report: " + written + "\n").getBytes(Charset.defaultCharset()));

@@ -3,12 +3,14 @@ package com.quendar.orvik.host.report;
 import com.quendar.orvik.host.output.ReportFormat.Event;
 import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.Verdict;
+import com.quendar.orvik.host.values.Words;
 import java.io.StringWriter;
 import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Locale;
 import java.util.Map;
+import java.util.function.Function;
 import javax.xml.stream.XMLOutputFactory;
 import javax.xml.stream.XMLStreamException;
 import javax.xml.stream.XMLStreamWriter;
@@ -32,7 +34,11 @@ public final class JunitXml {
         }
     }
 
-    public static String of(List<RunReport> runs) {
+    /**
+     * stackOf names the stack of a GL_RENDERER by the stacks table, or gives null for a GL that no stack is; it
+     * names the cases' class of a run that was not asked for a stack.
+     */
+    public static String of(List<RunReport> runs, Function<String, String> stackOf) {
         StringWriter text = new StringWriter();
         try {
             XMLStreamWriter xml = XMLOutputFactory.newFactory().createXMLStreamWriter(text);
@@ -45,7 +51,7 @@ public final class JunitXml {
             counts(xml, suites.stream().flatMap(List::stream).toList(), false);
             for (int i = 0; i < runs.size(); i++) {
                 xml.writeCharacters("\n");
-                suite(xml, runs.get(i), suites.get(i));
+                suite(xml, runs.get(i), className(runs.get(i), stackOf), suites.get(i));
             }
             xml.writeEndElement();
             xml.writeCharacters("\n");
@@ -84,14 +90,15 @@ public final class JunitXml {
         }
         if (run.rejectedCount() > rejected.size()) {
             cases.add(new Case("frames rejected after frame " + rejected.get(rejected.size() - 1).frame(), 0,
-                    new Outcome("failure", (run.rejectedCount() - rejected.size()) + " more frames rejected", null)));
+                    new Outcome("failure", Words.count(run.rejectedCount() - rejected.size(), "more frame")
+                            + " rejected", null)));
         }
 
         Outcome gl = null;
         if (run.glErrorCount() > 0) {
             StringBuilder detail = new StringBuilder();
             for (RunReport.GlErrors e : run.glErrors()) detail.append(call(e)).append(": ").append(e.times()).append('\n');
-            gl = new Outcome("failure", run.glErrorCount() + " GL errors logged, the first after "
+            gl = new Outcome("failure", Words.count(run.glErrorCount(), "GL error") + " logged, the first after "
                     + call(run.glErrors().get(0)), detail.toString());
         }
         cases.add(new Case("GL errors logged", 0, gl));
@@ -99,7 +106,7 @@ public final class JunitXml {
         // A record of error priority (a shader that did not compile, say) fails the run as a GL error does.
         List<RunReport.LogRecord> errors = run.errorRecords();
         cases.add(new Case("error records logged", 0, errors.isEmpty() ? null : new Outcome("failure",
-                run.errorCount() + " records of error priority logged, the first: "
+                Words.count(run.errorCount(), "record") + " of error priority logged, the first: "
                         + (errors.get(0).text() == null ? "" : errors.get(0).text().strip()), null)));
 
         for (RunReport.Mark m : run.marks()) {
@@ -145,7 +152,18 @@ public final class JunitXml {
         return e.call() + "() " + e.name() + " (" + e.code() + ")";
     }
 
-    private static void suite(XMLStreamWriter xml, RunReport run, List<Case> cases) throws XMLStreamException {
+    // CI dashboards split a classname at its dots into a package and a class: the class is the stack, and
+    // a GL of no stack is a word of its renderer with nothing in it that would split or break it.
+    private static String className(RunReport run, Function<String, String> stackOf) {
+        RunReport.Setup s = run.setup();
+        String stack = s.stack() != null ? s.stack() : s.glRenderer() != null ? stackOf.apply(s.glRenderer()) : null;
+        String word = (stack != null ? stack : s.glRenderer() == null ? "" : s.glRenderer())
+                .replaceAll("\\([^)]*\\)", " ").replaceAll("[^A-Za-z0-9_-]+", "_").replaceAll("^_+|_+$", "");
+        return "orvik." + (word.isEmpty() ? "unknown" : word);
+    }
+
+    private static void suite(XMLStreamWriter xml, RunReport run, String className, List<Case> cases)
+            throws XMLStreamException {
         RunReport.Setup s = run.setup();
         String suite = run.name();
         xml.writeStartElement("testsuite");
@@ -173,7 +191,7 @@ public final class JunitXml {
             xml.writeCharacters("\n");
             xml.writeStartElement("testcase");
             xml.writeAttribute("name", clean(c.name()));
-            xml.writeAttribute("classname", clean("orvik." + suite));
+            xml.writeAttribute("classname", className);
             xml.writeAttribute("time", seconds(c.seconds()));
             if (c.outcome() != null) {
                 xml.writeStartElement(c.outcome().kind());

@@ -10,6 +10,7 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
 import java.util.function.Consumer;
+import java.util.function.Function;
 import java.util.function.Supplier;
 
 /** Reads reports and writes the page and the JUnit XML made of them, each whole or not at all. */
@@ -37,8 +38,9 @@ public final class ReportFiles {
         write(file, () -> HtmlPage.of(runs));
     }
 
-    public static void writeJunit(List<RunReport> runs, Path file) throws IOException {
-        write(file, () -> JunitXml.of(runs));
+    /** stackOf as JunitXml.of takes it. */
+    public static void writeJunit(List<RunReport> runs, Path file, Function<String, String> stackOf) throws IOException {
+        write(file, () -> JunitXml.of(runs, stackOf));
     }
 
     public static void writeBaseline(Baseline baseline, Path file) throws IOException {
@@ -47,16 +49,16 @@ public final class ReportFiles {
 
     /**
      * The page at html and the XML at junit, either null for none; told gets
-     * "page in FILE" or "JUnit XML in FILE" as each is written.
+     * "page in FILE" or "JUnit XML in FILE" as each is written; stackOf as JunitXml.of takes it.
      */
-    public static void writePages(List<RunReport> runs, Path html, Path junit, Consumer<String> told)
-            throws IOException {
+    public static void writePages(List<RunReport> runs, Path html, Path junit, Function<String, String> stackOf,
+            Consumer<String> told) throws IOException {
         if (html != null) {
             writeHtml(runs, html);
             told.accept("page in " + html.toAbsolutePath().normalize());
         }
         if (junit != null) {
-            writeJunit(runs, junit);
+            writeJunit(runs, junit, stackOf);
             told.accept("JUnit XML in " + junit.toAbsolutePath().normalize());
         }
     }

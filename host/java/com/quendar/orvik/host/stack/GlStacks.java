@@ -50,6 +50,12 @@ public final class GlStacks {
         return all().stream().filter(s -> renderer.startsWith(s.renderer())).findFirst().orElse(null);
     }
 
+    /** The name of the stack whose renderer this GL_RENDERER starts with, or null for a GL no stack names. */
+    public static String nameOfRenderer(String renderer) {
+        GlStack stack = ofRenderer(renderer);
+        return stack != null ? stack.name() : null;
+    }
+
     public static List<String> names() {
         return ALL.stream().map(GlStack::name).toList();
     }

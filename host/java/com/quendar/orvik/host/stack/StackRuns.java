@@ -230,8 +230,8 @@ public final class StackRuns {
     }
 
     // The stacks side by side: at --html FILE, else beside the stacks' folders
-    // as DIR/compare.html; with --junit FILE, a test suite per stack there.
-    // Each stack's own page and XML are FILE.STACK.EXT.
+    // as DIR/compare.html; with --junit FILE, a test suite per stack there,
+    // the only XML. Each stack's own page is FILE.STACK.EXT.
     private boolean comparisonPage(List<Row> rows, RunOptions.Asked asked) {
         List<RunReport> reports = rows.stream().map(Row::report).filter(Objects::nonNull).toList();
         if (reports.isEmpty()) return true;
@@ -240,7 +240,7 @@ public final class StackRuns {
             ReportFiles.writeHtml(reports, page);
             out.println("orvik: --gl " + asked.gl() + ": the stacks side by side in " + page.toAbsolutePath().normalize());
             if (asked.junit() != null) {
-                ReportFiles.writeJunit(reports, asked.junit());
+                ReportFiles.writeJunit(reports, asked.junit(), GlStacks::nameOfRenderer);
                 out.println("orvik: --gl " + asked.gl() + ": JUnit XML, a test suite per stack, in "
                         + asked.junit().toAbsolutePath().normalize());
             }

@@ -71,15 +71,18 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
 
         /**
          * The same run on one stack of several, its files apart from the other
-         * stacks': --out DIR/STACK, FILE.STACK.EXT for the files, and a report
-         * DIR/STACK/report.jsonl when none is asked for, to compare the stacks by.
+         * stacks': --out DIR/STACK, FILE.STACK.EXT for the report and the page,
+         * and a report DIR/STACK/report.jsonl when none is asked for, to compare
+         * the stacks by. No --junit: the one file the parent writes holds each
+         * stack's suite, and a file of the same cases beside it would count
+         * them twice under a CI server's glob.
          */
         public Asked onStack(String stack) {
             Path folder = out.resolve(stack);
             return new Asked(size, frames, surface, fullscreen, fps, folder, pngEvery, png, verify, fullCheck, reads,
                     expectRenderer,
                     report != null ? perStack(report, stack) : folder.resolve("report.jsonl"),
-                    html != null ? perStack(html, stack) : null, junit != null ? perStack(junit, stack) : null,
+                    html != null ? perStack(html, stack) : null, null,
                     lifecycle, quiet, stack, timeout, expect, retry);
         }
 

@@ -94,7 +94,7 @@ class ArgumentsTest {
             + " --fps 30 --out out/zink --no-verify --report out/zink/report.jsonl --lifecycle 3:rotate --quiet --gl zink",
         "--gl=available --out=d --png 1,5 --png-every 2 --expect-renderer zink --report r.jsonl --html p.html"
             + " --junit j | --size 480x800 --out d/zink --png-every 2 --png 1,5 --expect-renderer zink --report"
-            + " r.zink.jsonl --html p.zink.html --junit j.zink --gl zink",
+            + " r.zink.jsonl --html p.zink.html --gl zink",
         "--gl all --window | --size 480x800 --window --out out/zink --report out/zink/report.jsonl --gl zink",
         "--gl zink --wayland --fullscreen | --size 480x800 --wayland --fullscreen --out out/zink --report"
             + " out/zink/report.jsonl --gl zink"})

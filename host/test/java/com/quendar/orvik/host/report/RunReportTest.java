@@ -15,6 +15,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
 import java.util.List;
+import java.util.function.Function;
 import java.util.stream.Collectors;
 import java.util.stream.IntStream;
 import java.util.zip.GZIPOutputStream;
@@ -24,6 +25,8 @@ import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 import org.w3c.dom.Document;
+import org.w3c.dom.Element;
+import org.w3c.dom.NodeList;
 
 /** Reading reports as the host writes them, and keeping what they hold from reaching a page or XML as markup. */
 class RunReportTest {
@@ -33,6 +36,8 @@ class RunReportTest {
             + "\"gl\":{\"version\":\"OpenGL ES 3.2\",\"vendor\":\"Mesa\",\"renderer\":%s,\"extensions\":\"GL_A GL_B\"}}";
     private static final String FRAME = "{\"event\":\"frame\",\"frame\":%d,\"ms\":%s,\"verdict\":\"pass\",\"grey\":0.01,"
             + "\"checked\":512}";
+
+    private static final Function<String, String> NO_STACK = renderer -> null;
 
     @TempDir
     Path dir;
@@ -237,9 +242,9 @@ class RunReportTest {
                 + String.format(FRAME, 1, "1.0") + "\n"
                 + "{\"event\":\"summary\",\"verdict\":\"error\",\"reason\":\"out/frame-0002.png: No space left on device\"}\n");
         List<RunReport> runs = List.of(RunReport.read(file));
-        String xml = JunitXml.of(runs);
+        String xml = JunitXml.of(runs, NO_STACK);
         assertTrue(xml.contains("<testcase name=\"error records logged\" classname=\"orvik.r\" time=\"0.000000\">"
-                + "<failure message=\"1 records of error priority logged, the first: Could not create program.\""), xml);
+                + "<failure message=\"1 record of error priority logged, the first: Could not create program.\""), xml);
         assertTrue(xml.contains("<testcase name=\"run completed\" classname=\"orvik.r\" time=\"0.000000\">"
                 + "<error message=\"out/frame-0002.png: No space left on device\""), xml);
         String page = HtmlPage.of(runs);
@@ -264,7 +269,7 @@ class RunReportTest {
         RunReport run = RunReport.read(write("r.jsonl", text.toString()));
         assertTrue(run.verdict().failed(), run.verdict().word());
 
-        String xml = JunitXml.of(List.of(run));
+        String xml = JunitXml.of(List.of(run), NO_STACK);
         assertTrue(xml.contains("<testsuites name=\"orvik\" tests=") && !xml.contains(kind + "s=\"0\""), xml);
         assertTrue(xml.contains("<testcase name=\"verdict\" classname=\"orvik.llvmpipe\" time=\"0.000000\">"
                 + "<" + kind + " message=\"" + reason.replace("\"", "&quot;") + "\""), xml);
@@ -278,6 +283,35 @@ class RunReportTest {
                 "the comparison is not " + banner);
     }
 
+    // A dashboard splits the classname at its last dot: what follows is the stack, whether the run was asked
+    // for it (whatever its GL), its renderer is one of the table's, or it is neither.
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "--gl zink             | zink | 'llvmpipe (LLVM 15.0.6, 256 bits)'                | orvik.zink",
+        "a stack's renderer    |      | 'llvmpipe (LLVM 15.0.6, 256 bits)'                | orvik.llvmpipe",
+        "a stack not its GL    |      | 'zink (SwiftShader Device (Subzero) (0x0000C0DE))' | orvik.swiftshader",
+        "a GL of no stack      |      | 'Mesa Intel(R) UHD Graphics 620 (KBL GT2)'        | orvik.Mesa_Intel_UHD_Graphics_620",
+        "dots and punctuation  |      | 'V3D 4.2; build: RELEASE'                         | orvik.V3D_4_2_build_RELEASE",
+        "nothing but brackets  |      | '(none)'                                          | orvik.unknown"})
+    void everyCaseIsOfTheClassOfItsStack(String what, String stack, String renderer, String className)
+            throws Exception {
+        String setup = setup("\"" + renderer + "\"");
+        if (stack != null) {
+            setup = setup.replace("{\"event\":\"setup\",", "{\"event\":\"setup\",\"stack\":\"" + stack + "\",");
+        }
+        RunReport run = RunReport.read(write("c.jsonl", setup + String.format(FRAME, 1, "1.0") + "\n"));
+        Function<String, String> stacks = r -> r.startsWith("llvmpipe") ? "llvmpipe"
+                : r.startsWith("zink (SwiftShader") ? "swiftshader" : null;
+        String xml = JunitXml.of(List.of(run), stacks);
+        Document parsed = DocumentBuilderFactory.newInstance().newDocumentBuilder()
+                .parse(new ByteArrayInputStream(xml.getBytes(StandardCharsets.UTF_8)));
+        NodeList cases = parsed.getElementsByTagName("testcase");
+        assertTrue(cases.getLength() > 2, xml);
+        for (int i = 0; i < cases.getLength(); i++) {
+            assertEquals(className, ((Element) cases.item(i)).getAttribute("classname"), xml);
+        }
+    }
+
     @Test
     void eachLifecycleEventIsACaseThatFailsWhenMoreThanOneProgramIsLeft() throws Exception {
         String event = "{\"event\":\"lifecycle\",\"kind\":\"%s\",\"position\":%d,\"frame\":%d,\"width\":64,"
@@ -288,7 +322,7 @@ class RunReportTest {
         RunReport run = RunReport.read(file);
         assertEquals(List.of(new RunReport.Mark(2, Event.LIFECYCLE, "rotate 64x32", null),
                 new RunReport.Mark(3, Event.LIFECYCLE, "surface 64x32", "2 GL programs alive after it, not one")), run.marks());
-        String xml = JunitXml.of(List.of(run));
+        String xml = JunitXml.of(List.of(run), NO_STACK);
         assertTrue(xml.contains("<testcase name=\"lifecycle at frame 2: rotate 64x32\" classname=\"orvik.r\" time=\"0.000000\">"
                 + "</testcase>"), xml);
         assertTrue(xml.contains("<testcase name=\"lifecycle at frame 3: surface 64x32\" classname=\"orvik.r\" time=\"0.000000\">"
@@ -313,7 +347,7 @@ class RunReportTest {
         assertTrue(page.contains("&lt;script&gt;alert(1)&lt;/script&gt;\\x01"), "the renderer is not shown as text");
         assertTrue(page.contains("\\x1b[31m\\xd800"), "control characters and a lone surrogate are not shown");
 
-        String xml = JunitXml.of(runs);
+        String xml = JunitXml.of(runs, NO_STACK);
         Document parsed = DocumentBuilderFactory.newInstance().newDocumentBuilder()
                 .parse(new ByteArrayInputStream(xml.getBytes(StandardCharsets.UTF_8)));
         assertTrue(parsed.getDocumentElement().getTextContent().contains("</td><img src=x onerror=alert(1)>\\x1b"),

@@ -14,6 +14,7 @@ import com.quendar.orvik.host.values.Verdict;
 
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
@@ -21,12 +22,16 @@ import java.util.Map;
 import java.util.concurrent.TimeUnit;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
+import java.util.stream.Stream;
 import java.util.zip.GZIPInputStream;
+import javax.xml.parsers.DocumentBuilderFactory;
 import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
+import org.w3c.dom.Element;
+import org.w3c.dom.NodeList;
 
 /**
  * --gl as a user runs it: ./orvik with -Xcheck:jni. The runs that start a
@@ -284,6 +289,11 @@ class StackRunsTest {
     void allRunsEachStackInTurnAndEndsWithTheTable() throws Exception {
         Path out = Path.of(System.getProperty("orvik.buildDir"), "host", "test", "gl-all");
         Path junit = out.resolve("junit.xml");
+        try (Stream<Path> files = Files.walk(out)) {
+            for (Path f : files.filter(f -> f.toString().endsWith(".xml")).toList()) Files.delete(f);
+        } catch (NoSuchFileException e) {
+            // a first run: nothing left from one before
+        }
         Run run = orvik(privateTmp(), "--gl", "all", "--verify", "--frames", "20", "--quiet", "--out", out.toString(),
                 "--junit", junit.toString());
         assertEquals(0, run.exit(), run.all());
@@ -300,12 +310,27 @@ class StackRunsTest {
                     && line.endsWith("  PASS"), line);
             assertTrue(Files.exists(out.resolve(stacks.get(i).name()).resolve("report.jsonl")), line);
         }
-        // The page beside the table, a column per stack; the XML, a test suite per stack.
+        // The page beside the table, a column per stack; the XML, a test suite per stack, each case of its
+        // stack's class, and no other XML for a CI server's glob to count the cases again in.
         String page = Files.readString(out.resolve("compare.html"));
-        String xml = Files.readString(junit);
         for (GlStack stack : stacks) {
             assertTrue(page.contains("\">" + stack.name() + "</a>"), "no column for " + stack.name() + " in the page");
-            assertTrue(xml.contains("<testsuite name=\"" + stack.name() + "\""), "no test suite for " + stack.name());
+        }
+        NodeList suites = DocumentBuilderFactory.newInstance().newDocumentBuilder().parse(junit.toFile())
+                .getElementsByTagName("testsuite");
+        assertEquals(stacks.size(), suites.getLength(), "test suites");
+        for (int i = 0; i < suites.getLength(); i++) {
+            Element suite = (Element) suites.item(i);
+            String stack = stacks.get(i).name();
+            assertEquals(stack, suite.getAttribute("name"));
+            NodeList cases = suite.getElementsByTagName("testcase");
+            assertTrue(cases.getLength() > 0, "no cases for " + stack);
+            for (int c = 0; c < cases.getLength(); c++) {
+                assertEquals("orvik." + stack, ((Element) cases.item(c)).getAttribute("classname"));
+            }
+        }
+        try (Stream<Path> files = Files.walk(out)) {
+            assertEquals(List.of(junit), files.filter(f -> f.toString().endsWith(".xml")).toList());
         }
     }
 
