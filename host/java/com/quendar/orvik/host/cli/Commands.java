@@ -170,8 +170,9 @@ final class Commands {
         command.addOption(valued(LIFECYCLE, "SCRIPT", String.class)
                 .completionCandidates(List.of("standard", "soak:", "storm:"))
                 .description("Play the platform's lifecycle:"
-                + " events before the frames they name, e.g. 50:rotate,100:pause,120:resume or"
-                + " 10:resize=320x240,20:surface. rotate swaps the surface's width and height, resize=WxH gives it"
+                // Each example on a line of its own: help breaks a line at a ',' or ':' as at a space.
+                + " events before the frames they name, e.g.%n50:rotate,100:pause,120:resume%n"
+                + "10:resize=320x240,20:surface%nrotate swaps the surface's width and height, resize=WxH gives it"
                 + " that size, surface"
                 + " makes it anew, pause destroys the context and surface (no frame is drawn until resume), resume"
                 + " makes new ones; each but pause is followed by init. Named: standard (each event twice, 202"

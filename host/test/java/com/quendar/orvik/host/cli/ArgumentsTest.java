@@ -80,7 +80,7 @@ class ArgumentsTest {
             assertTrue(help.contains(option), "--help does not mention " + option + ":\n" + help);
         }
         // At 80 columns an example stays one word, to be copied as it stands.
-        assertTrue(help.contains(" 50:rotate,100:pause,120:resume ") && help.contains(" 10:resize=320x240,20:surface "),
+        assertTrue(help.contains(" 50:rotate,100:pause,120:resume\n") && help.contains(" 10:resize=320x240,20:surface\n"),
                 help);
         // The source tree's variable means nothing to an installed host, whose man page is this help.
         assertFalse(help.contains("ORVIK_BUILD_DIR"), help);
