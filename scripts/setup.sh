@@ -56,8 +56,6 @@ test_packages=(
     # The packages' checks: lintian, unzip to read the jar, and debootstrap
     # for the clean Debian root the .deb is installed into.
     lintian unzip debootstrap
-    # man --warnings checks the man page.
-    man-db groff-base
 )
 # Cross build for ARMv7-A and its tests under qemu-arm, against armhf Mesa and
 # the armhf JVM through multiarch. openjdk-17-jre:armhf has the libjawt FindJNI wants.

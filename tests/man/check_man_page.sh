@@ -1,7 +1,6 @@
 #!/bin/bash
-# The man page as a user reads it: man finds no fault in it, it has the
-# sections a user looks for, and every example in it runs as written, each
-# block in a folder of its own with orvik on the PATH.
+# The man page's examples run as written, each block in a folder of its own
+# with orvik on the PATH (host.command checks the page itself).
 # $1: orvik.1.gz, $2: the orvik to run the examples with.
 set -euo pipefail
 page=$1
@@ -11,12 +10,6 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 zcat "$page" >"$work/orvik.1"
-man --warnings -l "$work/orvik.1" >"$work/text" 2>"$work/warnings" || fail "man cannot show it"
-[ ! -s "$work/warnings" ] || fail "man warns: $(cat "$work/warnings")"
-for section in SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT "ORVIK REPORT" FILES EXAMPLES "SEE ALSO"; do
-    grep -qx "$section" "$work/text" || fail "no section $section"
-done
-grep -q '^ *orvik report --baseline' "$work/text" || fail "the synopsis has no orvik report --baseline"
 
 mkdir "$work/bin"
 printf '#!/bin/sh\nexec "%s" "$@"\n' "$orvik" >"$work/bin/orvik"
@@ -34,4 +27,4 @@ done < <(awk '/^\.EX$/ { in_ex = 1; text = ""; next }
               /^\.EE$/ { in_ex = 0; printf "%s%c", text, 0; next }
               in_ex { gsub(/\\-/, "-"); gsub(/\\e/, "\\"); text = text $0 "\n" }' "$work/orvik.1")
 [ "$blocks" -gt 0 ] || fail "no example"
-echo "man page: no warnings, every section, $blocks examples run"
+echo "man page: $blocks examples run"

@@ -39,14 +39,16 @@ offers "orvik --gl " llvmpipe softpipe list available all
 offers "orvik --gl a" available all
 offers "orvik --lifecycle " standard soak: storm:
 
-# The man page: no warning from groff, the usage whole under SYNOPSIS, and
-# the help's headings as sections.
+# The man page: no warning from groff, the usage whole under SYNOPSIS with
+# orvik report's beside it, the help's headings as sections and the
+# sections a user looks for. Its examples are run by man.page.
 warnings=$(zcat "$man_page" | groff -man -Tutf8 -ww -z 2>&1)
 [ -z "$warnings" ] || fail "groff warns about the man page: $warnings"
 sections=$(zcat "$man_page" | sed -n 's/^\.SH "*\([^"]*\)"*$/\1/p' | tr '\n' '|')
-[ "$sections" = "NAME|SYNOPSIS|DESCRIPTION|COMMANDS|EXIT STATUS|ENVIRONMENT|" ] || fail "man page sections: $sections"
+[ "$sections" = "NAME|SYNOPSIS|DESCRIPTION|COMMANDS|EXIT STATUS|ENVIRONMENT|ORVIK REPORT|FILES|EXAMPLES|SEE ALSO|" ] \
+    || fail "man page sections: $sections"
 synopsis=$(zcat "$man_page" | groff -man -Tascii -rLL=400n 2>/dev/null | col -b | sed -n '/^SYNOPSIS/,/^DESCRIPTION/p')
-for option in --no-verify --gl=NAME --size=WxH '[COMMAND]'; do
+for option in --no-verify --gl=NAME --size=WxH '[COMMAND]' 'orvik report [-h]' 'orvik report --baseline OLD'; do
     grep -qF -- "$option" <<<"$synopsis" || fail "SYNOPSIS lacks $option: $synopsis"
 done
 zcat "$man_page" | grep -q ORVIK_BUILD_DIR && fail "the man page names the source tree's ORVIK_BUILD_DIR"
