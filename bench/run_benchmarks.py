@@ -262,15 +262,17 @@ def spread(values):
 
 
 def start_up(build, env, runs):
-    """hyperfine's median wall time of one frame from the host and from the native loop."""
+    """hyperfine's median wall time of one frame from the host, the native loop and the JVM's floor
+    (OneFrame: the host's natives, one frame and exit, with an archive of its own), run in turns."""
     with tempfile.TemporaryDirectory() as scratch:
         out = os.path.join(scratch, "hyperfine.json")
-        subprocess.run(["hyperfine", "-N", "--warmup", "2", "--runs", str(runs), "--export-json", out,
-                        f"{build}/bin/orvik --frames 1 --quiet --no-verify", f"{build}/bin/native_loop --frames 1"],
+        subprocess.run(["hyperfine", "-N", "--warmup", "3", "--runs", str(runs), "--export-json", out,
+                        f"{build}/bin/orvik --frames 1 --quiet --no-verify", f"{build}/bin/native_loop --frames 1",
+                        f"java @{build}/bench/one_frame.args"],
                        env=env, check=True, capture_output=True)
         with open(out) as f:
             results = json.load(f)["results"]
-    return results[0]["median"], results[1]["median"]
+    return results[0]["median"], results[1]["median"], results[2]["median"]
 
 
 def emulator(preset):
@@ -363,7 +365,7 @@ def measure_stack(build, stack, quick):
         progress(f"{stack}: host, host --verify with each read plan and the native loop's reads at {size}")
         figures[size] = host_and_native(build, env, size, 2 if quick else 5, 0.5 if quick else 1.5)
     progress(f"{stack}: start-up (hyperfine)")
-    figures["start-up"] = start_up(build, env, 5 if quick else 15)
+    figures["start-up"] = start_up(build, env, 10 if quick else 40)
     progress(f"{stack}: pause/resume cycles")
     figures["lifecycle"] = lifecycle_cycles(build, env, 50 if quick else 300)
     progress(f"{stack}: in a window on a headless weston")
@@ -584,6 +586,9 @@ def stack_table(stacks):
             rows.append((f"frames/s {size}, {label}", "", per_stack(lambda f: "%.0f" % f[size][kind])))
     rows.append(("start-up to one frame, host (s)", "<= 0.15", per_stack(lambda f: "%.3f" % f["start-up"][0])))
     rows.append(("start-up to one frame, native (s)", "", per_stack(lambda f: "%.3f" % f["start-up"][1])))
+    rows.append(("start-up to one frame, JVM floor (s)", "", per_stack(lambda f: "%.3f" % f["start-up"][2])))
+    rows.append(("start-up, host/JVM floor", "<= 1.3",
+                 per_stack(lambda f: "%.2f" % (f["start-up"][0] / f["start-up"][2]))))
     rows.append(("pause/resume cycle, context, surface and init (ms)", "",
                  per_stack(lambda f: "%.1f" % f["lifecycle"][0])))
     rows.append(("resident memory per pause/resume cycle (kB)", "", per_stack(lambda f: "%+.1f" % f["lifecycle"][1])))
