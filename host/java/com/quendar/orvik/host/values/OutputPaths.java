@@ -30,10 +30,18 @@ final class OutputPaths {
     }
 
     // access() lets root write anywhere, /proc too, where no file can be
-    // made: only making one shows that it can be.
+    // made: only making one shows that it can be. The name is the pid's and
+    // the clock's, not File.createTempFile's: its SecureRandom costs a start
+    // about 10 ms. createNewFile fails as createTempFile does, in errno's words.
     private static String writeProblem(Path folder) {
         try {
-            Files.delete(File.createTempFile("orvik-", ".probe", folder.toFile()).toPath());
+            long pid = ProcessHandle.current().pid();
+            File probe;
+            do {
+                String name = "orvik-" + pid + "-" + Long.toUnsignedString(System.nanoTime()) + ".probe";
+                probe = new File(folder.toFile(), name);
+            } while (!probe.createNewFile());
+            Files.delete(probe.toPath());
             return null;
         } catch (IOException e) {
             return "cannot make a file in " + folder + ": " + e.getMessage();
