@@ -57,6 +57,18 @@ public final class Main implements Callable<Integer> {
     // stdout as the file it is, so that a failed write says why; the
     // launcher says whether stderr is a terminal, which Java cannot tell.
     public static void main(String[] args) {
+        // What a run needs later and has no effect outside the JVM is made on a
+        // thread of its own meanwhile, on another core.
+        Thread ahead = new Thread(() -> {
+            try {
+                GlStacks.readAhead();
+                Signals.prepare();
+            } catch (Throwable e) {
+                // Met again, and told, where the run uses what failed here.
+            }
+        }, "orvik-ahead");
+        ahead.setDaemon(true);
+        ahead.start();
         boolean terminal = Boolean.getBoolean("orvik.stderrIsTerminal") && !"dumb".equals(System.getenv("TERM"));
         System.exit(execute(args, new FileOutputStream(FileDescriptor.out), System.err, terminal));
     }

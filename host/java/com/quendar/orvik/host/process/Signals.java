@@ -38,6 +38,19 @@ public final class Signals {
 
     private Signals() {}
 
+    /**
+     * Makes the handler's proxy class, which install() then finds made: a thread of the start does, while
+     * picocli builds the options (about 5 ms of a start). Any failure is left to install() to meet.
+     */
+    public static void prepare() {
+        try {
+            Class<?> handler = Class.forName("sun.misc.SignalHandler");
+            Proxy.newProxyInstance(handler.getClassLoader(), new Class<?>[] {handler}, (proxy, method, args) -> null);
+        } catch (ReflectiveOperationException | RuntimeException e) {
+            // install() says what is wrong.
+        }
+    }
+
     /** Catches the signals that stop a run from now on; one the process was started ignoring stays ignored. */
     public static void install() {
         try {
