@@ -267,7 +267,7 @@ def start_up(build, env, runs):
     with tempfile.TemporaryDirectory() as scratch:
         out = os.path.join(scratch, "hyperfine.json")
         subprocess.run(["hyperfine", "-N", "--warmup", "3", "--runs", str(runs), "--export-json", out,
-                        f"{build}/bin/orvik --frames 1 --quiet --no-verify", f"{build}/bin/native_loop --frames 1",
+                        f"{build}/bin/orvik --frames 1 --quiet", f"{build}/bin/native_loop --frames 1",
                         f"java @{build}/bench/one_frame.args"],
                        env=env, check=True, capture_output=True)
         with open(out) as f:
