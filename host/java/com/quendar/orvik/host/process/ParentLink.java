@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.process;
 
+import com.quendar.orvik.host.values.Verdict;
 import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStream;
@@ -50,6 +51,11 @@ public final class ParentLink {
     public static List<String> earlierTries() {
         String tries = System.getenv(EARLIER_TRIES);
         return tries == null || tries.isEmpty() ? List.of() : List.of(tries.split(SEPARATOR));
+    }
+
+    /** "(flaky: crash at frame 10, then pass)": a pass after these tries, as the verdict and the table say it. */
+    public static String flaky(List<String> tries) {
+        return "(flaky: " + String.join(", then ", tries) + ", then " + Verdict.PASS.word() + ")";
     }
 
     /** The value of EARLIER_TRIES for these. */

@@ -7,6 +7,7 @@ import com.quendar.orvik.host.values.Words;
 import com.quendar.orvik.host.values.LifecycleEvent;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.oracle.FrameReads;
+import com.quendar.orvik.host.process.ParentLink;
 import java.util.List;
 import java.util.Locale;
 
@@ -63,8 +64,7 @@ record Judgement(Verdict verdict, int exitCode, String reason) {
     Judgement afterTries(List<String> earlier) {
         String pass = Verdict.PASS.word().toUpperCase(Locale.ROOT);
         if (verdict != Verdict.PASS || earlier.isEmpty() || !reason.startsWith(pass)) return this;
-        return new Judgement(verdict, exitCode, pass + " (flaky: " + String.join(", then ", earlier) + ", then "
-                + Verdict.PASS.word() + ")" + reason.substring(pass.length()));
+        return new Judgement(verdict, exitCode, pass + " " + ParentLink.flaky(earlier) + reason.substring(pass.length()));
     }
 
     private static Judgement fail(String reason) {

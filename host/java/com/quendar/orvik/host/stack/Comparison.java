@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.stack;
 
+import com.quendar.orvik.host.process.ParentLink;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.values.Verdict;
 import java.io.PrintStream;
@@ -50,7 +51,7 @@ final class Comparison {
         } else {
             cells[9] = sentence(report.verdict(), report.reason());
             if (!report.earlierTries().isEmpty() && report.verdict() == Verdict.PASS) {
-                cells[9] += " (flaky: " + String.join(", then ", report.earlierTries()) + ", then pass)";
+                cells[9] += " " + ParentLink.flaky(report.earlierTries());
             }
             if (report.expectation() != null) cells[9] = report.expectation() + ": " + cells[9];
         }
