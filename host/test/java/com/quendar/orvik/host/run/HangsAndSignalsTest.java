@@ -126,9 +126,7 @@ class HangsAndSignalsTest {
     @Test
     void aKilledParentTakesItsRunWithIt() throws Exception {
         Path report = dir.resolve("r.jsonl");
-        HostProcess host = session(null, List.of("--size", SIZE, "--frames", "1000000", "--quiet", "--gl", "llvmpipe",
-                "--report", report.toString(), "--out", dir.resolve("out").toString()));
-        host.awaitFrame(report, 20);
+        HostProcess host = longGlRun(report);
         kill("KILL", Long.toString(host.process.pid()));
         host.process.waitFor(HostProcess.WAIT_SECONDS, TimeUnit.SECONDS);
         assertSessionEmpty(host);
@@ -141,9 +139,7 @@ class HangsAndSignalsTest {
     @Test
     void aKilledRunEndsAsACrashNamingTheSignal() throws Exception {
         Path report = dir.resolve("r.jsonl");
-        HostProcess host = session(null, List.of("--size", SIZE, "--frames", "1000000", "--quiet", "--gl", "llvmpipe",
-                "--report", report.toString(), "--out", dir.resolve("out").toString()));
-        host.awaitFrame(report, 20);
+        HostProcess host = longGlRun(report);
         List<Long> children = host.process.toHandle().children().map(ProcessHandle::pid).toList();
         assertEquals(1, children.size(), children.toString());
         kill("KILL", children.get(0).toString());
@@ -155,6 +151,14 @@ class HangsAndSignalsTest {
         assertTrue(summary.get("reason").getAsString().matches("CRASH at frame [0-9]+: SIGKILL in .*"),
                 summary.toString());
         assertSessionEmpty(host);
+    }
+
+    // A long run on llvmpipe through a --gl parent, 20 frames in.
+    private HostProcess longGlRun(Path report) throws Exception {
+        HostProcess host = session(null, List.of("--size", SIZE, "--frames", "1000000", "--quiet", "--gl", "llvmpipe",
+                "--report", report.toString(), "--out", dir.resolve("out").toString()));
+        host.awaitFrame(report, 20);
+        return host;
     }
 
     // ./orvik as the leader of a session of its own, its GL put behind the fault given (null: none).
