@@ -14,10 +14,23 @@ bool EglSession::fail(const std::string& what) {
     return false;
 }
 
-bool EglSession::openHeadless(int width, int height) {
+bool EglSession::openHeadless(int width, int height) { return prepareHeadless() && openPbuffer(width, height); }
+
+bool EglSession::prepareHeadless() {
     sizeRefused_ = false;
     if (openDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY) && chooseConfig(EGL_PBUFFER_BIT) &&
-        createContext() && pbufferFits(width, height) && createPbuffer(width, height) && makeCurrent()) {
+        createContext()) {
+        return true;
+    }
+    close();
+    return false;
+}
+
+// The API is bound per thread, and the context may have been made on another.
+bool EglSession::openPbuffer(int width, int height) {
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+        fail("eglBindAPI(EGL_OPENGL_ES_API)");
+    } else if (pbufferFits(width, height) && createPbuffer(width, height) && makeCurrent()) {
         return true;
     }
     close();

@@ -24,6 +24,12 @@ public:
     // failure returns false, says why in error() and holds nothing;
     // sizeRefused() then tells a size past the config's pbuffers from EGL failing.
     bool openHeadless(int width, int height);
+    // openHeadless in two steps, the first of which needs no size and may run
+    // on another thread: the display, its config and a context; then the
+    // pbuffer, made current with the context on the calling thread. Each
+    // fails as openHeadless does.
+    bool prepareHeadless();
+    bool openPbuffer(int width, int height);
     // The X11 platform on x11Display (an Xlib Display*), a surface for the
     // window, whose visual the config must share, made current. Fails as
     // openHeadless does.

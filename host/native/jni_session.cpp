@@ -1,5 +1,8 @@
 // The EGL natives of com.quendar.orvik.host.natives.NativeHost. Every one but
 // openHeadless takes a session of either kind, headless or a window's.
+#include <memory>
+#include <mutex>
+
 #include "com_quendar_orvik_host_natives_NativeHost.h"
 #include "egl_session.h"
 #include "jni_support.h"
@@ -9,11 +12,37 @@
 static_assert(com_quendar_orvik_host_natives_NativeHost_EGL_VENDOR == EGL_VENDOR, "NativeHost.EGL_VENDOR");
 static_assert(com_quendar_orvik_host_natives_NativeHost_EGL_VERSION == EGL_VERSION, "NativeHost.EGL_VERSION");
 
+// A session made ready on another thread while the host starts, for the
+// first openHeadless to take; one never taken is left to the process's exit.
+// A failure here is met again, and told, by openHeadless.
+static std::mutex preparedLock;
+static EglSession* prepared = nullptr;
+
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeHost_openHeadless(JNIEnv* env, jclass,
                                                                                     jint width, jint height) {
-    return openSession<EglSession>(env, [&](EglSession& s) { return s.openHeadless(width, height); });
+    std::unique_ptr<EglSession> ready;
+    {
+        std::lock_guard<std::mutex> hold(preparedLock);
+        ready.reset(prepared);
+        prepared = nullptr;
+    }
+    if (ready == nullptr) {
+        return openSession<EglSession>(env, [&](EglSession& s) { return s.openHeadless(width, height); });
+    }
+    if (!ready->openPbuffer(width, height)) {
+        throwSessionError(env, *ready);
+        return 0;
+    }
+    return reinterpret_cast<jlong>(ready.release());
+}
+
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_prepareHeadless(JNIEnv*, jclass) {
+    auto session = std::make_unique<EglSession>();
+    if (!session->prepareHeadless()) return;
+    std::lock_guard<std::mutex> hold(preparedLock);
+    if (prepared == nullptr) prepared = session.release();
 }
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_present(JNIEnv* env, jclass, jlong handle) {

@@ -8,7 +8,7 @@ extern "C" {
 
 // FileDescriptor.out is the one object Java's stdout streams write through,
 // and they read its fd on every write, so turning it over moves them all.
-JNIEXPORT jboolean JNICALL Java_com_quendar_orvik_host_natives_StandardOutput_keepOffNativeWrites(JNIEnv* env,
+JNIEXPORT jboolean JNICALL Java_com_quendar_orvik_host_natives_StandardOutput_pointFdOneAtStderr(JNIEnv* env,
                                                                                                  jclass) {
     jclass type = env->FindClass("java/io/FileDescriptor");
     if (type == nullptr) return JNI_FALSE;

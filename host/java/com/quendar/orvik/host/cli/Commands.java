@@ -20,6 +20,7 @@ import picocli.CommandLine.TypeConversionException;
 import picocli.CommandLine.Model.CommandSpec;
 import picocli.CommandLine.Model.OptionSpec;
 import picocli.CommandLine.Model.PositionalParamSpec;
+import picocli.CommandLine.Model.UsageMessageSpec;
 
 /**
  * The options of orvik and of orvik report, built by code. picocli would read
@@ -59,6 +60,27 @@ final class Commands {
     static final String GL_LIST = "list";
     static final String GL_ALL = "all";
     static final String GL_AVAILABLE = "available";
+    static final String REPORT_COMMAND = "report";
+    private static final String HELP = "--help";
+    private static final String VERSION = "--version";
+
+    // The options after which this process draws nothing itself, or not headless.
+    private static final List<String> NOT_HEADLESS_HERE = List.of(GL, RETRY, WINDOW, FULLSCREEN, WAYLAND, HELP, "-h",
+            VERSION, "-V");
+
+    /**
+     * Whether these arguments, before they are parsed, ask for a headless run
+     * in this process. A guess that errs towards no: arguments that are a usage
+     * error may get a yes.
+     */
+    static boolean drawHeadlessHere(String[] args) {
+        if (args.length > 0 && args[0].equals(REPORT_COMMAND)) return false;
+        for (String arg : args) {
+            int equals = arg.indexOf('=');
+            if (NOT_HEADLESS_HERE.contains(equals > 0 ? arg.substring(0, equals) : arg)) return false;
+        }
+        return true;
+    }
 
     /**
      * orvik, which calls run once its options are parsed; report is its
@@ -114,13 +136,18 @@ final class Commands {
                         + " platform log as it arrives and progress on stderr, and a summary with the verdict on"
                         + " stdout. Headless unless --window or --wayland.", "")
                 .footerHeading("%nExit status:%n");
-        int width = command.usageMessage().width();
-        List<String> footer = new ArrayList<>(table(status, 7, width));
-        footer.addAll(List.of("", "Environment (the host passes every variable on to the GL unchanged):"));
-        footer.addAll(table(environment, 23, width));
-        command.usageMessage().footer(footer.toArray(String[]::new));
-        command.addOption(flag("-h", "--help").usageHelp(true).description("Show this help and exit.").build());
-        command.addOption(flag("-V", "--version").versionHelp(true).description("Print the version and exit.").build());
+        // Laid out when help is shown: the help's width is the terminal's,
+        // which picocli is slow to ask for, and a run needs none of it.
+        command.usageMessage().sectionMap().put(UsageMessageSpec.SECTION_KEY_FOOTER, help -> {
+            int width = command.usageMessage().width();
+            List<String> footer = new ArrayList<>(table(status, 7, width));
+            footer.addAll(List.of("", "Environment (the host passes every variable on to the GL unchanged):"));
+            footer.addAll(table(environment, 23, width));
+            command.usageMessage().footer(footer.toArray(String[]::new));
+            return help.footer();
+        });
+        command.addOption(flag("-h", HELP).usageHelp(true).description("Show this help and exit.").build());
+        command.addOption(flag("-V", VERSION).versionHelp(true).description("Print the version and exit.").build());
         command.addOption(valued(SIZE, "WxH", Size.class).converters(Commands::size).defaultValue("480x800")
                 .description("Surface size in pixels (default: ${DEFAULT-VALUE}).").build());
         command.addOption(valued(FRAMES, "N", Integer.class).description("Frames to render (default: "
@@ -203,7 +230,7 @@ final class Commands {
                 + " more times, each in a fresh process (with --gl all, per stack): one that passes on a retry is a"
                 + " flake, exit 0, verdict PASS (flaky: crash at frame 10, then pass); the report of each try"
                 + " before is kept as FILE.try-N.EXT.").build());
-        command.addSubcommand("report", report);
+        command.addSubcommand(REPORT_COMMAND, report);
         return command;
     }
 
@@ -270,7 +297,7 @@ final class Commands {
 
     /** orvik report, which calls run once its options are parsed. */
     static CommandSpec report(Callable<Integer> run) {
-        CommandSpec command = CommandSpec.wrapWithoutInspection(run).name("report");
+        CommandSpec command = CommandSpec.wrapWithoutInspection(run).name(REPORT_COMMAND);
         command.usageMessage().sortOptions(false).autoWidth(true)
                 .description("Makes a self-contained HTML page of one run's --report (verdict, GL strings, frame-time"
                         + " plots, platform log, the PNGs written), or a comparison of several runs side by side,"
@@ -281,7 +308,7 @@ final class Commands {
                         "  2  usage error, or a file that is not an orvik report: malformed, cut short",
                         "     before its first line ends, or too large to read",
                         "  4  the page or the XML could not be written");
-        command.addOption(flag("-h", "--help").usageHelp(true).description("Show this help and exit.").build());
+        command.addOption(flag("-h", HELP).usageHelp(true).description("Show this help and exit.").build());
         command.addPositional(PositionalParamSpec.builder().paramLabel("REPORT").arity("1..*").required(true)
                 .type(List.class).auxiliaryTypes(Path.class).description("JSON-lines reports of runs (--report FILE), plain or"
                         + " gzip; the first is the one the others are compared with. With --baseline, the new runs.")

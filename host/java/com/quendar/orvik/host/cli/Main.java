@@ -2,6 +2,7 @@ package com.quendar.orvik.host.cli;
 
 import com.quendar.orvik.host.process.ParentLink;
 import com.quendar.orvik.host.process.Signals;
+import com.quendar.orvik.host.natives.DisplayAhead;
 import com.quendar.orvik.host.natives.StandardOutput;
 import com.quendar.orvik.host.report.RunPages;
 import com.quendar.orvik.host.run.PbufferTarget;
@@ -29,6 +30,7 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.Callable;
 import picocli.CommandLine;
+import picocli.CommandLine.Model.CommandSpec;
 import picocli.CommandLine.ParameterException;
 
 /**
@@ -36,6 +38,8 @@ import picocli.CommandLine.ParameterException;
  * headless, in an X11 window or on a Wayland compositor; exits with its status.
  */
 public final class Main implements Callable<Integer> {
+    private static final long EXIT_WAIT_MILLIS = 5000;
+
     private final Printer printer;
     // For --gl's runs and table; the run's own results go through the printer.
     private final PrintStream stdout;
@@ -57,20 +61,52 @@ public final class Main implements Callable<Integer> {
     // stdout as the file it is, so that a failed write says why; the
     // launcher says whether stderr is a terminal, which Java cannot tell.
     public static void main(String[] args) {
-        // What a run needs later and has no effect outside the JVM is made on a
-        // thread of its own meanwhile, on another core.
-        Thread ahead = new Thread(() -> {
-            try {
+        if (Commands.drawHeadlessHere(args)) DisplayAhead.start();
+        // What a run needs later and has no effect outside the JVM is made on
+        // threads of their own meanwhile, on other cores: the stacks table and
+        // the signal handlers' proxy; the JVM's machinery for lambdas, which the
+        // first one met sets up (neither thread is one), and picocli's own
+        // start (its converters, its colours).
+        ahead("orvik-ahead", new Runnable() {
+            @Override
+            public void run() {
                 GlStacks.readAhead();
                 Signals.prepare();
-            } catch (Throwable e) {
-                // Met again, and told, where the run uses what failed here.
             }
-        }, "orvik-ahead");
-        ahead.setDaemon(true);
-        ahead.start();
+        });
+        ahead("orvik-picocli", new Runnable() {
+            @Override
+            public void run() {
+                Runnable first = () -> { };
+                first.run();
+                new CommandLine(CommandSpec.create());
+            }
+        });
         boolean terminal = Boolean.getBoolean("orvik.stderrIsTerminal") && !"dumb".equals(System.getenv("TERM"));
-        System.exit(execute(args, new FileOutputStream(FileDescriptor.out), System.err, terminal));
+        int status = execute(args, new FileOutputStream(FileDescriptor.out), System.err, terminal);
+        // A GL that has not finished starting, in a run that ended before its
+        // display (a usage error), could crash in the exit's handlers.
+        if (!DisplayAhead.await(EXIT_WAIT_MILLIS)) {
+            System.out.flush();
+            System.err.flush();
+            Runtime.getRuntime().halt(status);
+        }
+        System.exit(status);
+    }
+
+    private static void ahead(String name, Runnable work) {
+        Thread thread = new Thread(name) {
+            @Override
+            public void run() {
+                try {
+                    work.run();
+                } catch (Throwable e) {
+                    // Met again, and told, where the run uses what failed here.
+                }
+            }
+        };
+        thread.setDaemon(true);
+        thread.start();
     }
 
     /** terminal: stderr is a terminal that takes escape codes. */
@@ -81,7 +117,7 @@ public final class Main implements Callable<Integer> {
         CommandLine commandLine = main.commandLine();
         commandLine.setOut(new PrintWriter(out, true));
         commandLine.setErr(new PrintWriter(err, true));
-        main.reportCommand.runsUnder(commandLine.getSubcommands().get("report"), out);
+        main.reportCommand.runsUnder(commandLine.getSubcommands().get(Commands.REPORT_COMMAND), out);
         commandLine.setParameterExceptionHandler((e, ignored) -> {
             err.println("orvik: " + e.getMessage() + " (see --help)");
             return ExitCode.USAGE;

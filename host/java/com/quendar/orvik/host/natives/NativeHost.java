@@ -36,6 +36,12 @@ public final class NativeHost {
      */
     public static native long openHeadless(int width, int height);
 
+    /**
+     * Makes ready on this thread what openHeadless then needs no size for:
+     * the display, its config and a context. Its failures are openHeadless's to tell.
+     */
+    static native void prepareHeadless();
+
     // The session natives below take a session of either kind: this one's, or NativeWindow.open's.
 
     /** eglSwapBuffers: shows the frame; a window's is paced by the display when its swap interval is 1. */

@@ -12,12 +12,19 @@ public final class StandardOutput {
         NativeLibrary.load("orvikhost");
     }
 
+    private static boolean kept;
+
     private StandardOutput() {}
 
     /**
      * Points fd 1 at stderr, and FileDescriptor.out, with every Java stream
-     * over it, at a copy of what fd 1 was. False, with nothing changed, when
-     * the system gives no descriptor for the copy.
+     * over it, at a copy of what fd 1 was, once: again, fd 1 is stderr. False,
+     * with nothing changed, when the system gives no descriptor for the copy.
      */
-    public static native boolean keepOffNativeWrites();
+    public static synchronized boolean keepOffNativeWrites() {
+        if (!kept) kept = pointFdOneAtStderr();
+        return kept;
+    }
+
+    private static native boolean pointFdOneAtStderr();
 }

@@ -1,6 +1,7 @@
 package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.host.values.Size;
+import com.quendar.orvik.host.natives.DisplayAhead;
 import com.quendar.orvik.host.natives.NativeHost;
 
 /** Headless: a pbuffer on EGL's surfaceless platform, which needs no display server. */
@@ -12,7 +13,9 @@ public final class PbufferTarget extends EglTarget {
         this.size = size;
     }
 
+    // The display may be starting on a thread of its own; its wait is EGL's set-up.
     public static PbufferTarget open(Size size) {
+        DisplayAhead.await(0);
         return new PbufferTarget(NativeHost.openHeadless(size.width(), size.height()), size);
     }
 

@@ -17,6 +17,7 @@ import java.util.Optional;
 import java.util.Properties;
 import java.util.Set;
 import java.util.TreeSet;
+import java.util.concurrent.Callable;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.FutureTask;
 
@@ -80,7 +81,12 @@ public final class GlStacks {
 
     // Apart from GlStacks, so that reading ahead does not initialise it.
     private static final class Table {
-        static final FutureTask<List<GlStack>> READ = new FutureTask<>(Table::load);
+        static final FutureTask<List<GlStack>> READ = new FutureTask<>(new Callable<>() {
+            @Override
+            public List<GlStack> call() {
+                return load();
+            }
+        });
 
         // Read here when no thread has, else waits for the read in flight.
         static List<GlStack> take() {
@@ -145,7 +151,11 @@ public final class GlStacks {
                     String[] f = line.trim().split("\\s+", 4);
                     if (f.length < 4) throw new IllegalStateException("stacks.txt: not STACK ARCH KEY VALUE: " + line);
                     if (!f[1].equals("*") && !f[1].equals(arch)) continue;
-                    Builder stack = stacks.computeIfAbsent(f[0], Builder::new);
+                    Builder stack = stacks.get(f[0]);
+                    if (stack == null) {
+                        stack = new Builder(f[0]);
+                        stacks.put(f[0], stack);
+                    }
                     String value = f[3].replace("{multiarch}", multiarch);
                     switch (f[2]) {
                         case "env" -> put(stack.env, value, line);
@@ -170,7 +180,9 @@ public final class GlStacks {
             } catch (IOException e) {
                 throw new UncheckedIOException(e);
             }
-            return stacks.values().stream().map(Builder::build).toList();
+            List<GlStack> all = new ArrayList<>();
+            for (Builder stack : stacks.values()) all.add(stack.build());
+            return List.copyOf(all);
         }
 
         private static void put(Map<String, String> env, String value, String line) {

@@ -340,8 +340,11 @@ class HeadlessRunTest {
     void aBadArgumentExitsTwoWithOneLine() throws Exception {
         Run run = orvik("--size", "big");
         assertEquals(ExitCode.USAGE, run.exit(), run.all());
-        assertEquals("orvik: Invalid value for option '--size': expected WxH, two whole numbers from 1 to 99999"
-                + " (e.g. 480x800), not 'big' (see --help)\n", run.stderr(), run.all());
+        // The GL starts while the arguments are parsed: SwiftShader's zink warns on stderr as it does.
+        assertEquals(List.of("orvik: Invalid value for option '--size': expected WxH, two whole numbers from 1 to 99999"
+                + " (e.g. 480x800), not 'big' (see --help)"), run.stderr().lines().filter(l -> l.startsWith("orvik:"))
+                .toList(), run.all());
+        assertTrue(run.stderr().endsWith("(see --help)\n"), run.all());
     }
 
     // Two runs given one report would interleave their lines in it.
