@@ -33,29 +33,30 @@ def build_facts(build, name):
 
 
 def read_stacks(build):
-    """gl/stacks.txt for the architecture BUILD is for: each stack's
+    """gl/stacks.json for the architecture BUILD is for: each stack's
     environment, what it needs (package, file) and its vtest server command
     and environment, in the file's order."""
     built = build_facts(build, "architecture.properties")
     arch = built["debian"]
+    with open(os.path.join(ROOT, "gl/stacks.json")) as f:
+        table = json.load(f)
     stacks = {}
-    with open(os.path.join(ROOT, "gl/stacks.txt")) as f:
-        for line in f:
-            fields = line.split(None, 3)
-            if not fields or fields[0].startswith("#") or fields[1] not in ("*", arch):
-                continue
-            stack, _, key, value = fields
-            s = stacks.setdefault(stack, {"env": {}, "needs": [], "server": None, "server-env": {}})
-            value = value.strip().replace("{multiarch}", built["multiarch"])
-            if key in ("env", "server-env"):
-                name, _, v = value.partition("=")
-                s[key][name] = v
-            elif key == "needs":
-                s["needs"].append(value.split(None, 1))
-            elif key == "server":
-                s["server"] = value.split()
-            elif key == "no-wayland":
-                s["no-wayland"] = value
+    for entry in table["stacks"]:
+        if arch not in entry.get("architectures", [arch]):
+            continue
+        s = {"env": {}, "needs": [], "server": None, "server-env": {}}
+        # The architecture's own facts go onto the stack's: its env, server-env
+        # and needs add to them, the others replace them.
+        for facts in (entry, entry.get("by-architecture", {}).get(arch, {})):
+            for key in ("env", "server-env"):
+                s[key].update({n: v.replace("{multiarch}", built["multiarch"]) for n, v in facts.get(key, {}).items()})
+            s["needs"] += [[n["package"], n["file"].replace("{multiarch}", built["multiarch"])]
+                           for n in facts.get("needs", [])]
+            if "server" in facts:
+                s["server"] = [a.replace("{multiarch}", built["multiarch"]) for a in facts["server"]]
+            if "no-wayland" in facts:
+                s["no-wayland"] = facts["no-wayland"]
+        stacks[entry["name"]] = s
     return stacks
 
 

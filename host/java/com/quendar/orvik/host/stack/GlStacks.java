@@ -2,17 +2,12 @@ package com.quendar.orvik.host.stack;
 
 import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.ReadPlan;
-import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.InputStreamReader;
 import java.io.UncheckedIOException;
 import java.nio.charset.StandardCharsets;
-import java.nio.file.Path;
-import java.util.ArrayList;
-import java.util.LinkedHashMap;
 import java.util.List;
-import java.util.Map;
 import java.util.Optional;
 import java.util.Properties;
 import java.util.Set;
@@ -22,7 +17,7 @@ import java.util.concurrent.ExecutionException;
 import java.util.concurrent.FutureTask;
 
 /**
- * The GL stacks of gl/stacks.txt (packed into the jar) for the architecture
+ * The GL stacks of gl/stacks.json (packed into the jar) for the architecture
  * the jar was built for, in the table's order. The same table gives the tests
  * their environment (cmake/GLStacks.cmake).
  */
@@ -81,6 +76,7 @@ public final class GlStacks {
 
     // Apart from GlStacks, so that reading ahead does not initialise it.
     private static final class Table {
+        // Not a lambda: the read runs before the JVM's lambda machinery is set up (cli/Main).
         static final FutureTask<List<GlStack>> READ = new FutureTask<>(new Callable<>() {
             @Override
             public List<GlStack> call() {
@@ -99,96 +95,26 @@ public final class GlStacks {
                 throw new IllegalStateException(e.getCause());
             } catch (InterruptedException e) {
                 Thread.currentThread().interrupt();
-                throw new IllegalStateException("interrupted while reading stacks.txt", e);
+                throw new IllegalStateException("interrupted while reading " + StackTable.FILE, e);
             }
         }
 
-        // The architecture the build was for, as the build wrote it beside the table.
-        private static Properties architecture() {
-            Properties arch = new Properties();
+        // The stacks of the architecture the build was for, as the build wrote it beside the table.
+        private static List<GlStack> load() {
+            Properties built = new Properties();
             try (InputStream in = GlStacks.class.getResourceAsStream("architecture.properties")) {
                 if (in == null) throw new IllegalStateException("architecture.properties is not in the jar");
-                arch.load(new InputStreamReader(in, StandardCharsets.UTF_8));
+                built.load(new InputStreamReader(in, StandardCharsets.UTF_8));
             } catch (IOException e) {
                 throw new UncheckedIOException(e);
             }
-            return arch;
-        }
-
-        private static final class Builder {
-            final String name;
-            final Map<String, String> env = new LinkedHashMap<>();
-            String what = "";
-            String renderer;
-            ReadPlan reads;
-            final List<GlStack.Need> needs = new ArrayList<>();
-            List<String> server = List.of();
-            final Map<String, String> serverEnv = new LinkedHashMap<>();
-            String noWayland;
-
-            Builder(String name) {
-                this.name = name;
-            }
-
-            GlStack build() {
-                if (renderer == null) throw new IllegalStateException("stack " + name + " has no renderer line");
-                if (reads == null) throw new IllegalStateException("stack " + name + " has no reads line");
-                return new GlStack(name, what, Map.copyOf(env), renderer, reads, List.copyOf(needs), server,
-                        Map.copyOf(serverEnv), noWayland);
-            }
-        }
-
-        private static List<GlStack> load() {
-            Properties built = architecture();
-            String arch = built.getProperty("debian");
-            String multiarch = built.getProperty("multiarch");
-            Map<String, Builder> stacks = new LinkedHashMap<>();
-            try (InputStream in = GlStacks.class.getResourceAsStream("stacks.txt")) {
-                if (in == null) throw new IllegalStateException("stacks.txt is not in the jar");
-                BufferedReader reader = new BufferedReader(new InputStreamReader(in, StandardCharsets.UTF_8));
-                for (String line; (line = reader.readLine()) != null; ) {
-                    if (line.isBlank() || line.startsWith("#")) continue;
-                    String[] f = line.trim().split("\\s+", 4);
-                    if (f.length < 4) throw new IllegalStateException("stacks.txt: not STACK ARCH KEY VALUE: " + line);
-                    if (!f[1].equals("*") && !f[1].equals(arch)) continue;
-                    Builder stack = stacks.get(f[0]);
-                    if (stack == null) {
-                        stack = new Builder(f[0]);
-                        stacks.put(f[0], stack);
-                    }
-                    String value = f[3].replace("{multiarch}", multiarch);
-                    switch (f[2]) {
-                        case "env" -> put(stack.env, value, line);
-                        case "what" -> stack.what = value;
-                        case "renderer" -> stack.renderer = value;
-                        case "reads" -> {
-                            stack.reads = ReadPlan.of(value);
-                            if (stack.reads == null) {
-                                throw new IllegalStateException("stacks.txt: not " + ReadPlan.words() + " in " + line);
-                            }
-                        }
-                        case "needs" -> {
-                            String[] need = value.split("\\s+", 2);
-                            stack.needs.add(new GlStack.Need(need[0], Path.of(need[1])));
-                        }
-                        case "server" -> stack.server = List.of(value.split("\\s+"));
-                        case "server-env" -> put(stack.serverEnv, value, line);
-                        case "no-wayland" -> stack.noWayland = value;
-                        default -> throw new IllegalStateException("stacks.txt: unknown key in " + line);
-                    }
-                }
+            try (InputStream in = GlStacks.class.getResourceAsStream(StackTable.FILE)) {
+                if (in == null) throw new IllegalStateException(StackTable.FILE + " is not in the jar");
+                return StackTable.read(new InputStreamReader(in, StandardCharsets.UTF_8), built.getProperty("debian"),
+                        built.getProperty("multiarch"));
             } catch (IOException e) {
                 throw new UncheckedIOException(e);
             }
-            List<GlStack> all = new ArrayList<>();
-            for (Builder stack : stacks.values()) all.add(stack.build());
-            return List.copyOf(all);
-        }
-
-        private static void put(Map<String, String> env, String value, String line) {
-            int eq = value.indexOf('=');
-            if (eq < 1) throw new IllegalStateException("stacks.txt: not NAME=VALUE in " + line);
-            env.put(value.substring(0, eq), value.substring(eq + 1));
         }
     }
 }

@@ -7,7 +7,7 @@ import java.util.List;
 import java.util.Map;
 
 /**
- * A GL stack as gl/stacks.txt describes it on this machine's architecture:
+ * A GL stack as gl/stacks.json describes it on this machine's architecture:
  * what it is, the environment that selects it, what its GL_RENDERER starts with, how
  * --verify reads frames back there, the files whose packages it needs, the vtest server its clients talk to
  * (virgl; an empty command for the others), and why it cannot draw to a

@@ -41,7 +41,7 @@ public enum ReadPlan {
     }
 
     /**
-     * The plan of a GL that gl/stacks.txt does not list, a GPU's say: where
+     * The plan of a GL that gl/stacks.json does not list, a GPU's say: where
      * every read waits on a copy or a round trip, fewer and larger reads cost less.
      */
     public static final ReadPlan OTHER_GLS = WHOLE;

@@ -52,7 +52,7 @@ class WaylandRunTest {
     }
 
     // Every stack that is here either draws to the compositor, each frame
-    // verified, or is refused before any frame with the reason stacks.txt gives.
+    // verified, or is refused before any frame with the reason stacks.json gives.
     @ParameterizedTest
     @MethodSource("stacks")
     void eachStackPassesOrIsRefusedWithItsReason(String name) throws Exception {
