@@ -2,9 +2,10 @@ package com.quendar.orvik.host.cli;
 
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.EnumMap;
 import java.util.List;
+import java.util.Map;
 import java.util.concurrent.Callable;
-import java.util.stream.Collectors;
 import com.quendar.orvik.host.natives.NativeWayland;
 import com.quendar.orvik.host.process.Signals;
 import com.quendar.orvik.host.report.Baseline;
@@ -12,6 +13,7 @@ import com.quendar.orvik.host.stack.GlStacks;
 import com.quendar.orvik.host.values.Decimals;
 import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.ReadPlan;
+import com.quendar.orvik.host.values.RunOption;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Size;
 import picocli.CommandLine;
@@ -25,48 +27,20 @@ import picocli.CommandLine.Model.UsageMessageSpec;
 /**
  * The options of orvik and of orvik report, built by code. picocli would read
  * the same from annotations, by reflection on every start: about 50 ms before
- * the first frame. Options are listed in --help in the order given here.
+ * the first frame. orvik's own options are RunOption's, in its order;
+ * orvik report's are listed in --help in the order given here.
  */
 final class Commands {
     private Commands() {}
 
-    static final String SIZE = "--size";
-    static final String FRAMES = "--frames";
-    static final String WINDOW = "--window";
-    static final String WAYLAND = "--wayland";
-    static final String FULLSCREEN = "--fullscreen";
-    static final String FPS = "--fps";
-    static final String OUT = "--out";
-    /** --out's default; the build reads it from here into the launcher, which puts a crash's report there. */
+    /** RunOption.OUT's default, which the build reads from here into the launcher. */
     static final String DEFAULT_OUT = "out";
-    static final String PNG_EVERY = "--png-every";
-    static final String PNG = "--png";
-    static final String VERIFY = "--verify";
-    static final String NO_VERIFY = "--no-verify";
-    static final String FULL_CHECK = "--full-check";
-    static final String READS = "--reads";
-    static final String EXPECT_RENDERER = "--expect-renderer";
-    static final String REPORT = "--report";
-    static final String HTML = "--html";
-    static final String JUNIT = "--junit";
-    static final String LIFECYCLE = "--lifecycle";
-    static final String QUIET = "--quiet";
-    static final String GL = "--gl";
-    static final String TIMEOUT = "--timeout";
-    static final String EXPECT = "--expect";
-    static final String RETRY = "--retry";
-
-    /** --gl's words beside the stacks' names. */
-    static final String GL_LIST = "list";
-    static final String GL_ALL = "all";
-    static final String GL_AVAILABLE = "available";
     static final String REPORT_COMMAND = "report";
     private static final String HELP = "--help";
     private static final String VERSION = "--version";
 
-    // The options after which this process draws nothing itself, or not headless.
-    private static final List<String> NOT_HEADLESS_HERE = List.of(GL, RETRY, WINDOW, FULLSCREEN, WAYLAND, HELP, "-h",
-            VERSION, "-V");
+    // Besides the options that say so, those after which this process draws nothing.
+    private static final List<String> NOT_HEADLESS_HERE = List.of(HELP, "-h", VERSION, "-V");
 
     /**
      * Whether these arguments, before they are parsed, ask for a headless run
@@ -77,7 +51,11 @@ final class Commands {
         if (args.length > 0 && args[0].equals(REPORT_COMMAND)) return false;
         for (String arg : args) {
             int equals = arg.indexOf('=');
-            if (NOT_HEADLESS_HERE.contains(equals > 0 ? arg.substring(0, equals) : arg)) return false;
+            String name = equals > 0 ? arg.substring(0, equals) : arg;
+            if (NOT_HEADLESS_HERE.contains(name)) return false;
+            for (RunOption option : RunOption.values()) {
+                if (option.notHeadlessHere() && option.option().equals(name)) return false;
+            }
         }
         return true;
     }
@@ -148,90 +126,29 @@ final class Commands {
         });
         command.addOption(flag("-h", HELP).usageHelp(true).description("Show this help and exit.").build());
         command.addOption(flag("-V", VERSION).versionHelp(true).description("Print the version and exit.").build());
-        command.addOption(valued(SIZE, "WxH", Size.class).converters(Commands::size).defaultValue("480x800")
-                .description("Surface size in pixels (default: ${DEFAULT-VALUE}).").build());
-        command.addOption(valued(FRAMES, "N", Integer.class).description("Frames to render (default: "
-                + RunOptions.DEFAULT_FRAMES + ", two full grey cycles; with --window or --wayland, until it is closed).")
-                .build());
-        command.addOption(flag(WINDOW).description("Show the frames in a window on the X display DISPLAY names; the"
-                + " window can be resized, and closing it ends the run.").build());
-        command.addOption(flag(WAYLAND).description("Show the frames in an xdg-shell window on the Wayland"
-                + " compositor WAYLAND_DISPLAY names; the compositor may resize it, and closing it ends the run.")
-                .build());
-        command.addOption(flag(FULLSCREEN).description("With --window or --wayland: ask for the whole screen;"
-                + " init is called with the size it gives.").build());
-        command.addOption(valued(FPS, "N", Integer.class).description("At most N frames a second (default: as fast"
-                + " as the surface takes them; a window's, one per refresh of the display, on Wayland one per frame"
-                + " callback).").build());
-        command.addOption(valued(OUT, "DIR", Path.class).defaultValue(DEFAULT_OUT).description("Folder for PNGs, and for"
-                + " the images of a frame verification rejects (default: ${DEFAULT-VALUE}).").build());
-        command.addOption(valued(PNG_EVERY, "K", Integer.class)
-                .description("Write every K-th frame as DIR/frame-NNNN.png.").build());
-        command.addOption(valued(PNG, "N", List.class).auxiliaryTypes(Integer.class).splitRegex(",")
-                .description("Write the frames listed as PNGs, e.g. 1,50,101 (frames count from 1).").build());
-        command.addOption(flag(NO_VERIFY).description("Draw the frames without checking them; the verdict is then"
-                + " unchecked.").build());
-        command.addOption(flag(VERIFY).description("Check the frames against the expected grey and triangle, pixel"
-                + " for pixel, before each is presented (the default): every pixel is read within each "
-                + ReadPlan.FRAMES + " frames, and every pixel read is checked; on a wrong pixel write observed,"
-                + " expected and difference PNGs and exit 1.").build());
-        command.addOption(valued(FULL_CHECK, "K", Integer.class).description("With --verify: read every K-th frame"
-                + " whole and check it so, for faults that last a frame (frames written as PNGs are checked whole"
-                + " too).").build());
-        command.addOption(valued(READS, "PLAN", String.class).completionCandidates(ReadPlan.wordList())
-                .description("How --verify reads the frames back: " + ReadPlan.BANDS.word() + ", "
-                + ReadPlan.BANDS.description() + ", or " + ReadPlan.WHOLE.word() + ", "
-                + ReadPlan.WHOLE.description() + " (default: by the GL stack, whichever costs it less: "
-                + readPlanDefaults() + ").").build());
-        command.addOption(valued(EXPECT_RENDERER, "TEXT", String.class)
-                .description("Exit 1 before the first frame unless GL_RENDERER contains TEXT (e.g. llvmpipe).").build());
-        command.addOption(valued(REPORT, "FILE", Path.class).description("Write a JSON-lines report: GL strings, EGL"
-                + " config, every log record and GL error, each frame's time and verdict, the summary; gzip when FILE ends in"
-                + " .gz.").build());
-        command.addOption(valued(HTML, "FILE", Path.class).description("Write a self-contained HTML page of the run:"
-                + " verdict, GL strings, frame-time plots, platform log, the PNGs (orvik report makes one later).")
-                .build());
-        command.addOption(valued(JUNIT, "FILE", Path.class).description("Write JUnit XML of the run for CI: a test"
-                + " suite with set-up, the verdict, frames verified (a case per rejected frame) and GL errors.")
-                .build());
-        command.addOption(valued(LIFECYCLE, "SCRIPT", String.class)
-                .completionCandidates(List.of("standard", "soak:", "storm:"))
-                .description("Play the platform's lifecycle:"
-                // Each example on a line of its own: help breaks a line at a ',' or ':' as at a space.
-                + " events before the frames they name, e.g.%n50:rotate,100:pause,120:resume%n"
-                + "10:resize=320x240,20:surface%nrotate swaps the surface's width and height, resize=WxH gives it"
-                + " that size, surface"
-                + " makes it anew, pause destroys the context and surface (no frame is drawn until resume), resume"
-                + " makes new ones; each but pause is followed by init. Named: standard (each event twice, 202"
-                + " frames), soak:N (N pause/resume cycles, a frame between), storm:N (N resizes, one a frame)."
-                + " After each event the programs and shaders alive and the resident memory go into the summary and"
-                + " the report.").build());
-        command.addOption(flag(QUIET).description("No log lines but error records, and no progress; failures and the"
-                + " summary only.").build());
-        List<String> glWords = new ArrayList<>(GlStacks.names());
-        glWords.addAll(List.of(GL_LIST, GL_AVAILABLE, GL_ALL));
-        command.addOption(valued(GL, "NAME", String.class).completionCandidates(glWords).description("Run on the GL"
-                + " stack NAME: " + String.join(", ", GlStacks.names()) + " (virgl with a vtest server of its own"
-                + " when none serves it); list: which are here and what each needs; all: the run on each in turn,"
-                + " then a table comparing them, exiting as the worst run does (crash, timeout, fail, error,"
-                + " interrupted, pass; exit 3 if one is not installed); available: the same on those"
-                + " installed. Each runs in a process of its own. Without --gl, the GL the environment selects.")
-                .build());
-        command.addOption(valued(TIMEOUT, "SECONDS", Integer.class).description("End the run with verdict timeout"
-                + " (exit 7) when a call into EGL, the renderer or the GL does not return within SECONDS (default: "
-                + RunOptions.DEFAULT_TIMEOUT_SECONDS + "; twice that for EGL's set-up, init, the first frame and a"
-                + " --lifecycle event); 0: no timeout.").build());
-        command.addOption(valued(EXPECT, "FILE", Path.class).description("The verdicts known for runs, one a line:"
-                + " STACK[@ARCH][/PLATFORM][:CONFIG] VERDICT  # reason (e.g. llvmpipe crash  # aborts at frame 20;"
-                + " virgl@armhf/window fail). A run that comes to its line's verdict is expected: exit 0, and the"
-                + " summary, the table and JUnit (skipped) say so; one listed to fail that passes is an unexpected"
-                + " pass, exit 1.").build());
-        command.addOption(valued(RETRY, "N", Integer.class).description("Run a run that does not pass again, up to N"
-                + " more times, each in a fresh process (with --gl all, per stack): one that passes on a retry is a"
-                + " flake, exit 0, verdict PASS (flaky: crash at frame 10, then pass); the report of each try"
-                + " before is kept as FILE.try-N.EXT.").build());
+        for (RunOption option : RunOption.values()) command.addOption(spec(option));
         command.addSubcommand(REPORT_COMMAND, report);
         return command;
+    }
+
+    // An option of the table as picocli takes it, its stacks filled in.
+    private static OptionSpec spec(RunOption option) {
+        OptionSpec.Builder spec = OptionSpec.builder(option.option()).type(option.type());
+        if (!option.isFlag()) spec.paramLabel(option.label());
+        if (option.elementType() != null) spec.auxiliaryTypes(option.elementType()).splitRegex(option.split());
+        if (option.type() == Size.class) spec.converters(Commands::size);
+        if (option.defaultValue() != null) spec.defaultValue(option.defaultValue());
+        if (option.words() != null) {
+            List<String> words = new ArrayList<>();
+            for (String word : option.words()) {
+                if (word.equals(RunOption.STACKS)) words.addAll(GlStacks.names());
+                else words.add(word);
+            }
+            spec.completionCandidates(words);
+        }
+        String help = option.help().replace(RunOption.STACKS, String.join(", ", GlStacks.names()));
+        if (help.contains(RunOption.READS_BY_STACK)) help = help.replace(RunOption.READS_BY_STACK, readPlanDefaults());
+        return spec.description(help).build();
     }
 
     // "bands on llvmpipe and softpipe; whole on zink, virgl, swiftshader and other GLs", from gl/stacks.txt.
@@ -250,50 +167,17 @@ final class Commands {
 
     /** The options as given, once parsed. */
     static RunOptions.Asked asked(CommandLine command) {
-        if (given(command, WINDOW) && given(command, WAYLAND)) {
+        if (given(command, RunOption.WINDOW.option()) && given(command, RunOption.WAYLAND.option())) {
             throw new ParameterException(command, "--window and --wayland each open a window: give one");
         }
-        RunOptions.Surface surface = given(command, WINDOW) ? RunOptions.Surface.X11_WINDOW
-                : given(command, WAYLAND) ? RunOptions.Surface.WAYLAND : RunOptions.Surface.HEADLESS;
-        return new RunOptions.Asked(value(command, SIZE), value(command, FRAMES), surface, given(command, FULLSCREEN),
-                value(command, FPS), value(command, OUT), value(command, PNG_EVERY), value(command, PNG),
-                !given(command, NO_VERIFY), value(command, FULL_CHECK), value(command, READS),
-                value(command, EXPECT_RENDERER), value(command, REPORT),
-                value(command, HTML), value(command, JUNIT), value(command, LIFECYCLE), given(command, QUIET),
-                value(command, GL), value(command, TIMEOUT), value(command, EXPECT),
-                value(command, RETRY));
-    }
-
-    /** The command line that asks for these options, as another run of the host takes it. */
-    static List<String> arguments(RunOptions.Asked asked) {
-        List<String> args = new ArrayList<>(List.of(SIZE, asked.size().toString()));
-        if (asked.frames() != null) args.addAll(List.of(FRAMES, asked.frames().toString()));
-        if (asked.surface() == RunOptions.Surface.X11_WINDOW) args.add(WINDOW);
-        if (asked.surface() == RunOptions.Surface.WAYLAND) args.add(WAYLAND);
-        if (asked.fullscreen()) args.add(FULLSCREEN);
-        if (asked.fps() != null) args.addAll(List.of(FPS, asked.fps().toString()));
-        args.addAll(List.of(OUT, asked.out().toString()));
-        if (asked.pngEvery() != null) args.addAll(List.of(PNG_EVERY, asked.pngEvery().toString()));
-        if (!asked.png().isEmpty()) {
-            args.addAll(List.of(PNG, asked.png().stream().map(String::valueOf).collect(Collectors.joining(","))));
-        }
-        if (!asked.verify()) args.add(NO_VERIFY);
-        if (asked.fullCheck() != null) args.addAll(List.of(FULL_CHECK, asked.fullCheck().toString()));
-        if (asked.reads() != null) args.addAll(List.of(READS, asked.reads()));
-        if (asked.expectRenderer() != null) args.addAll(List.of(EXPECT_RENDERER, asked.expectRenderer()));
-        if (asked.report() != null) args.addAll(List.of(REPORT, asked.report().toString()));
-        if (asked.html() != null) args.addAll(List.of(HTML, asked.html().toString()));
-        if (asked.junit() != null) args.addAll(List.of(JUNIT, asked.junit().toString()));
-        if (asked.lifecycle() != null) args.addAll(List.of(LIFECYCLE, asked.lifecycle()));
-        if (asked.quiet()) args.add(QUIET);
-        if (asked.gl() != null) args.addAll(List.of(GL, asked.gl()));
-        if (asked.timeout() != null) args.addAll(List.of(TIMEOUT, asked.timeout().toString()));
-        if (asked.expect() != null) args.addAll(List.of(EXPECT, asked.expect().toString()));
-        return args;
+        Map<RunOption, Object> values = new EnumMap<>(RunOption.class);
+        for (RunOption option : RunOption.values()) values.put(option, value(command, option.option()));
+        return new RunOptions.Asked(values);
     }
 
     static final String BASELINE = "--baseline";
     static final String MIN_CHANGE = "--min-change";
+    static final String JUNIT = "--junit";
 
     /** orvik report, which calls run once its options are parsed. */
     static CommandSpec report(Callable<Integer> run) {

@@ -17,6 +17,7 @@ import com.quendar.orvik.host.stack.StackRuns;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.Expectations;
+import com.quendar.orvik.host.values.RunOption;
 import com.quendar.orvik.host.values.RunOptions;
 import java.io.FileDescriptor;
 import java.io.FileOutputStream;
@@ -146,9 +147,9 @@ public final class Main implements Callable<Integer> {
         RunOptions.Asked asked = Commands.asked(commandLine);
         // bin/orvik names itself in orvik.host, so that --gl can run it again.
         String host = System.getProperty("orvik.host");
-        StackRuns stacks = new StackRuns(host == null ? List.of() : List.of(host), Commands::arguments,
+        StackRuns stacks = new StackRuns(host == null ? List.of() : List.of(host), RunOptions.Asked::arguments,
                 new Hints(sourceTree), stdout, stderr);
-        if (Commands.GL_LIST.equals(asked.gl())) return stacks.list();
+        if (RunOption.GL_LIST.equals(asked.gl())) return stacks.list();
         RunOptions options;
         try {
             options = options(asked, stack(asked.gl()));
@@ -174,10 +175,10 @@ public final class Main implements Callable<Integer> {
     }
 
     private GlStack stack(String gl) {
-        if (gl == null || gl.equals(Commands.GL_ALL) || gl.equals(Commands.GL_AVAILABLE)) return null;
+        if (gl == null || gl.equals(RunOption.GL_ALL) || gl.equals(RunOption.GL_AVAILABLE)) return null;
         return GlStacks.named(gl).orElseThrow(() -> usage("--gl " + gl + " is not a stack here; one of "
-                + String.join(", ", GlStacks.names()) + ", " + Commands.GL_LIST + ", " + Commands.GL_AVAILABLE
-                + ", " + Commands.GL_ALL));
+                + String.join(", ", GlStacks.names()) + ", " + RunOption.GL_LIST + ", " + RunOption.GL_AVAILABLE
+                + ", " + RunOption.GL_ALL));
     }
 
     private RunOptions options(RunOptions.Asked asked, GlStack stack) {

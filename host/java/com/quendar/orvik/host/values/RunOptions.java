@@ -2,7 +2,10 @@ package com.quendar.orvik.host.values;
 
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.Collections;
+import java.util.EnumMap;
 import java.util.List;
+import java.util.Map;
 import java.util.SortedSet;
 import java.util.TreeSet;
 
@@ -55,18 +58,131 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
     }
 
     /**
-     * The options as the command line gives them: null for one not given
-     * (size and out have defaults of their own), gl as written (a stack's
-     * name, list, all or available). fullscreen asks a window's display
-     * server for the whole output.
+     * The options as the command line gives them, each by its option: none
+     * for one not given and a flag not set (size and out have defaults of
+     * their own), gl as written (a stack's name, list, all or available).
+     * fullscreen asks a window's display server for the whole output.
      */
-    public record Asked(Size size, Integer frames, Surface surface, boolean fullscreen, Integer fps, Path out,
-            Integer pngEvery,
-            List<Integer> png, boolean verify, Integer fullCheck, String reads, String expectRenderer, Path report,
-            Path html, Path junit,
-            String lifecycle, boolean quiet, String gl, Integer timeout, Path expect, Integer retry) {
+    public record Asked(Map<RunOption, Object> values) {
         public Asked {
-            png = png == null ? List.of() : List.copyOf(png);
+            EnumMap<RunOption, Object> held = new EnumMap<>(RunOption.class);
+            for (Map.Entry<RunOption, Object> e : values.entrySet()) {
+                if (e.getKey().carried() != RunOption.Carried.NEVER && e.getValue() != null
+                        && !Boolean.FALSE.equals(e.getValue())) {
+                    held.put(e.getKey(), e.getValue() instanceof List<?> list ? List.copyOf(list) : e.getValue());
+                }
+            }
+            values = Collections.unmodifiableMap(held);
+        }
+
+        @SuppressWarnings("unchecked")
+        private <T> T get(RunOption option) {
+            return (T) values.get(option);
+        }
+
+        private boolean has(RunOption option) {
+            return values.containsKey(option);
+        }
+
+        /** The first option whose value cannot be run, and why; null when each can. */
+        public String problem() {
+            for (RunOption option : RunOption.values()) {
+                String problem = option.problem(values.get(option));
+                if (problem != null) return problem;
+            }
+            return null;
+        }
+
+        /** The command line that asks for these options, as another run of the host takes it. */
+        public List<String> arguments() {
+            List<String> args = new ArrayList<>();
+            for (RunOption option : RunOption.values()) args.addAll(option.arguments(values.get(option)));
+            return args;
+        }
+
+        public Size size() {
+            return get(RunOption.SIZE);
+        }
+
+        public Integer frames() {
+            return get(RunOption.FRAMES);
+        }
+
+        public Surface surface() {
+            return has(RunOption.WINDOW) ? Surface.X11_WINDOW : has(RunOption.WAYLAND) ? Surface.WAYLAND
+                    : Surface.HEADLESS;
+        }
+
+        public boolean fullscreen() {
+            return has(RunOption.FULLSCREEN);
+        }
+
+        public Integer fps() {
+            return get(RunOption.FPS);
+        }
+
+        public Path out() {
+            return get(RunOption.OUT);
+        }
+
+        public Integer pngEvery() {
+            return get(RunOption.PNG_EVERY);
+        }
+
+        public List<Integer> png() {
+            return has(RunOption.PNG) ? get(RunOption.PNG) : List.of();
+        }
+
+        public boolean verify() {
+            return !has(RunOption.NO_VERIFY);
+        }
+
+        public Integer fullCheck() {
+            return get(RunOption.FULL_CHECK);
+        }
+
+        public String reads() {
+            return get(RunOption.READS);
+        }
+
+        public String expectRenderer() {
+            return get(RunOption.EXPECT_RENDERER);
+        }
+
+        public Path report() {
+            return get(RunOption.REPORT);
+        }
+
+        public Path html() {
+            return get(RunOption.HTML);
+        }
+
+        public Path junit() {
+            return get(RunOption.JUNIT);
+        }
+
+        public String lifecycle() {
+            return get(RunOption.LIFECYCLE);
+        }
+
+        public boolean quiet() {
+            return has(RunOption.QUIET);
+        }
+
+        public String gl() {
+            return get(RunOption.GL);
+        }
+
+        public Integer timeout() {
+            return get(RunOption.TIMEOUT);
+        }
+
+        public Path expect() {
+            return get(RunOption.EXPECT);
+        }
+
+        public Integer retry() {
+            return get(RunOption.RETRY);
         }
 
         /**
@@ -78,12 +194,15 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
          * them twice under a CI server's glob.
          */
         public Asked onStack(String stack) {
-            Path folder = out.resolve(stack);
-            return new Asked(size, frames, surface, fullscreen, fps, folder, pngEvery, png, verify, fullCheck, reads,
-                    expectRenderer,
-                    report != null ? perStack(report, stack) : folder.resolve("report.jsonl"),
-                    html != null ? perStack(html, stack) : null, null,
-                    lifecycle, quiet, stack, timeout, expect, retry);
+            Path folder = out().resolve(stack);
+            Map<RunOption, Object> child = new EnumMap<>(RunOption.class);
+            child.putAll(values);
+            child.put(RunOption.OUT, folder);
+            child.put(RunOption.REPORT, report() != null ? perStack(report(), stack) : folder.resolve("report.jsonl"));
+            child.put(RunOption.HTML, html() != null ? perStack(html(), stack) : null);
+            child.remove(RunOption.JUNIT);
+            child.put(RunOption.GL, stack);
+            return new Asked(child);
         }
 
         private static Path perStack(Path file, String stack) {
@@ -119,7 +238,8 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
      */
     public static RunOptions of(Asked asked, GlStack stack, List<String> command, long pid,
             Expectations expectations) {
-        if (asked.frames() != null && asked.frames() < 1) refuse("--frames must be at least 1, not " + asked.frames());
+        String problem = asked.problem();
+        if (problem != null) refuse(problem);
         if (asked.fullscreen() && asked.surface() == Surface.HEADLESS) refuse("--fullscreen needs --window or --wayland");
         LifecycleScript script = null;
         if (asked.lifecycle() != null) {
@@ -132,20 +252,6 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
         // 0: until the window is closed; a named lifecycle brings its own length.
         int frames = asked.frames() != null ? asked.frames() : script != null && script.frames() > 0 ? script.frames()
                 : asked.surface() == Surface.HEADLESS ? DEFAULT_FRAMES : 0;
-        if (asked.pngEvery() != null && asked.pngEvery() < 1) {
-            refuse("--png-every must be at least 1, not " + asked.pngEvery());
-        }
-        if (asked.retry() != null && asked.retry() < 0) refuse("--retry must be 0 or more, not " + asked.retry());
-        if (asked.timeout() != null && asked.timeout() < 0) {
-            refuse("--timeout must be 0 (none) or more seconds, not " + asked.timeout());
-        }
-        if (asked.fps() != null && asked.fps() < 1) refuse("--fps must be at least 1, not " + asked.fps());
-        if (asked.fullCheck() != null && asked.fullCheck() < 1) {
-            refuse("--full-check must be at least 1, not " + asked.fullCheck());
-        }
-        if (asked.reads() != null && ReadPlan.of(asked.reads()) == null) {
-            refuse("--reads takes " + ReadPlan.words() + ", not " + asked.reads());
-        }
         for (int frame : asked.png()) {
             if (frame < 1 || frames > 0 && frame > frames) {
                 refuse("--png " + frame + " is not one of the frames 1 to " + (frames > 0 ? frames : "the last"));

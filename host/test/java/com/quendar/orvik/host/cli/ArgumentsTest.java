@@ -2,16 +2,24 @@ package com.quendar.orvik.host.cli;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertNotNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.RunOption;
 import com.quendar.orvik.host.values.RunOptions;
 import java.io.ByteArrayOutputStream;
 import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
+import java.util.Collections;
+import java.util.EnumMap;
+import java.util.EnumSet;
 import java.util.List;
+import java.util.Map;
+import java.util.Set;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
+import org.junit.jupiter.params.provider.EnumSource;
 import picocli.CommandLine;
 
 /** The command line in this JVM: every one of these is refused before any library is loaded. */
@@ -102,10 +110,91 @@ class ArgumentsTest {
         CommandLine parsed = Main.model();
         parsed.parseArgs(given.split(" "));
         RunOptions.Asked onStack = Commands.asked(parsed).onStack("zink");
-        List<String> args = Commands.arguments(onStack);
+        List<String> args = onStack.arguments();
         assertEquals(child, String.join(" ", args));
         CommandLine again = Main.model();
         again.parseArgs(args.toArray(String[]::new));
         assertEquals(onStack, Commands.asked(again), "the child's arguments parse to the options they were made of");
+    }
+
+    // A value for each option, unlike its default, as a child's command line would write it.
+    private static final Map<RunOption, List<String>> GIVEN = new EnumMap<>(Map.ofEntries(
+            Map.entry(RunOption.SIZE, List.of("--size", "64x32")),
+            Map.entry(RunOption.FRAMES, List.of("--frames", "9")),
+            Map.entry(RunOption.WINDOW, List.of("--window")),
+            Map.entry(RunOption.WAYLAND, List.of("--wayland")),
+            Map.entry(RunOption.FULLSCREEN, List.of("--fullscreen")),
+            Map.entry(RunOption.FPS, List.of("--fps", "30")),
+            Map.entry(RunOption.OUT, List.of("--out", "some dir/é")),
+            Map.entry(RunOption.PNG_EVERY, List.of("--png-every", "3")),
+            Map.entry(RunOption.PNG, List.of("--png", "7,1,5")),
+            Map.entry(RunOption.NO_VERIFY, List.of("--no-verify")),
+            Map.entry(RunOption.VERIFY, List.of("--verify")),
+            Map.entry(RunOption.FULL_CHECK, List.of("--full-check", "4")),
+            Map.entry(RunOption.READS, List.of("--reads", "whole")),
+            Map.entry(RunOption.EXPECT_RENDERER, List.of("--expect-renderer", "llvmpipe (LLVM")),
+            Map.entry(RunOption.REPORT, List.of("--report", "r.jsonl.gz")),
+            Map.entry(RunOption.HTML, List.of("--html", "p.html")),
+            Map.entry(RunOption.JUNIT, List.of("--junit", "j.xml")),
+            Map.entry(RunOption.LIFECYCLE, List.of("--lifecycle", "3:rotate,5:resize=32x16")),
+            Map.entry(RunOption.QUIET, List.of("--quiet")),
+            Map.entry(RunOption.GL, List.of("--gl", "zink")),
+            Map.entry(RunOption.TIMEOUT, List.of("--timeout", "0")),
+            Map.entry(RunOption.EXPECT, List.of("--expect", "known.txt")),
+            Map.entry(RunOption.RETRY, List.of("--retry", "2"))));
+
+    private static RunOptions.Asked parse(List<String> args) {
+        CommandLine command = Main.model();
+        command.parseArgs(args.toArray(String[]::new));
+        return Commands.asked(command);
+    }
+
+    // A child is one try, its parent runs the next; --verify is the default said aloud.
+    private static final Set<RunOption> NOT_IN_A_CHILD = EnumSet.of(RunOption.RETRY, RunOption.VERIFY);
+    private static final Set<RunOption> NOT_HELD = EnumSet.of(RunOption.VERIFY);
+
+    // Each option alone: the run holds the value given, a child's command line
+    // gives it as it was given, and that command line parses to the same run.
+    @ParameterizedTest(name = "{0}")
+    @EnumSource(RunOption.class)
+    void aChildsCommandLineCarriesEachOptionAsItWasGiven(RunOption option) {
+        List<String> given = GIVEN.get(option);
+        assertNotNull(given, "no value of " + option.option() + " to give");
+        assertEquals(option.option(), given.get(0));
+        RunOptions.Asked asked = parse(given);
+        assertEquals(!NOT_HELD.contains(option), asked.values().containsKey(option), "held: " + asked);
+        List<String> child = asked.arguments();
+        if (NOT_IN_A_CHILD.contains(option)) {
+            assertFalse(child.contains(option.option()), child + " should not carry " + option.option());
+        } else {
+            assertEquals(given, option.arguments(asked.values().get(option)), "the value parsed, as a child is given it");
+            assertTrue(Collections.indexOfSubList(child, given) >= 0, child + " should carry " + given);
+            assertEquals(asked, parse(child), "the child's run");
+        }
+        assertEquals(child, parse(child).arguments(), "the child's child's command line");
+    }
+
+    // The guess from the raw arguments, before the parse, of a headless run here.
+    @ParameterizedTest(name = "{0}")
+    @CsvSource(delimiter = '|', value = {
+        "--frames 1 --quiet | true",
+        "--out gl --lifecycle window | true",
+        "--window | false",
+        "--wayland --frames 3 | false",
+        "--fullscreen | false",
+        "--gl all | false",
+        "--gl=zink | false",
+        "--retry=2 | false",
+        "-h | false",
+        "--version | false",
+        "report r.jsonl | false"})
+    void whetherThisProcessDrawsHeadlessIsGuessedFromTheArguments(String args, boolean headless) {
+        assertEquals(headless, Commands.drawHeadlessHere(args.split(" ")));
+    }
+
+    // The build takes --out's default from Commands into the launcher.
+    @Test
+    void theLaunchersDefaultOutIsTheOptions() {
+        assertEquals(RunOption.OUT.defaultValue(), Commands.DEFAULT_OUT);
     }
 }

@@ -6,6 +6,7 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.FrameTimes;
 import com.quendar.orvik.host.values.Expectations;
+import com.quendar.orvik.host.values.RunOption;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.values.LifecycleEvent;
@@ -26,6 +27,7 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
+import java.util.Map;
 import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
@@ -33,8 +35,8 @@ import org.junit.jupiter.params.provider.CsvSource;
 /** The verdict and exit status a run ends with, headless or in a window: both end in this summary. */
 class SummaryTest {
     private static RunOptions options(Path dir, boolean verify) {
-        RunOptions.Asked asked = new RunOptions.Asked(SIZE, 3, RunOptions.Surface.HEADLESS, false, null, dir, null, null,
-                verify, null, null, null, dir.resolve("r.jsonl"), null, null, null, true, null, null, null, null);
+        RunOptions.Asked asked = new RunOptions.Asked(Map.of(RunOption.SIZE, SIZE, RunOption.FRAMES, 3, RunOption.OUT, dir,
+                RunOption.NO_VERIFY, !verify, RunOption.REPORT, dir.resolve("r.jsonl"), RunOption.QUIET, true));
         return new RunOptions(asked, 3, null, asked.report(), null, List.of(), Expectations.NONE);
     }
 
