@@ -218,6 +218,9 @@ final class Commands {
 
     // Terms and their texts as picocli lays out the options: the text wrapped
     // at width in a column of its own, beside its term or under a long one.
+    // Not picocli's Help.TextTable: it breaks a word at a '.'
+    // (-Djava.library.path), so a name copied from the help would not run,
+    // and wraps a long term instead of giving it a line of its own.
     private static List<String> table(List<String[]> entries, int column, int width) {
         List<String> lines = new ArrayList<>();
         String indent = " ".repeat(column);
