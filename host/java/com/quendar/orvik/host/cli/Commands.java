@@ -126,29 +126,29 @@ final class Commands {
         });
         command.addOption(flag("-h", HELP).usageHelp(true).description("Show this help and exit.").build());
         command.addOption(flag("-V", VERSION).versionHelp(true).description("Print the version and exit.").build());
-        for (RunOption option : RunOption.values()) command.addOption(spec(option));
+        for (RunOption option : RunOption.values()) command.addOption(picocli(option));
         command.addSubcommand(REPORT_COMMAND, report);
         return command;
     }
 
     // An option of the table as picocli takes it, its stacks filled in.
-    private static OptionSpec spec(RunOption option) {
-        OptionSpec.Builder spec = OptionSpec.builder(option.option()).type(option.type());
-        if (!option.isFlag()) spec.paramLabel(option.label());
-        if (option.elementType() != null) spec.auxiliaryTypes(option.elementType()).splitRegex(option.split());
-        if (option.type() == Size.class) spec.converters(Commands::size);
-        if (option.defaultValue() != null) spec.defaultValue(option.defaultValue());
+    private static OptionSpec picocli(RunOption option) {
+        OptionSpec.Builder built = OptionSpec.builder(option.option()).type(option.type());
+        if (!option.isFlag()) built.paramLabel(option.label());
+        if (option.elementType() != null) built.auxiliaryTypes(option.elementType()).splitRegex(option.split());
+        if (option.type() == Size.class) built.converters(Commands::size);
+        if (option.defaultValue() != null) built.defaultValue(option.defaultValue());
         if (option.words() != null) {
             List<String> words = new ArrayList<>();
             for (String word : option.words()) {
                 if (word.equals(RunOption.STACKS)) words.addAll(GlStacks.names());
                 else words.add(word);
             }
-            spec.completionCandidates(words);
+            built.completionCandidates(words);
         }
         String help = option.help().replace(RunOption.STACKS, String.join(", ", GlStacks.names()));
         if (help.contains(RunOption.READS_BY_STACK)) help = help.replace(RunOption.READS_BY_STACK, readPlanDefaults());
-        return spec.description(help).build();
+        return built.description(help).build();
     }
 
     // "bands on llvmpipe and softpipe; whole on zink, virgl, swiftshader and other GLs", from gl/stacks.txt.
