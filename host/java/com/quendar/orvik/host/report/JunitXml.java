@@ -1,6 +1,6 @@
 package com.quendar.orvik.host.report;
 
-import com.quendar.orvik.host.output.ReportFormat.Event;
+import com.quendar.orvik.host.schema.Event;
 import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.Verdict;
 import com.quendar.orvik.host.values.Words;

@@ -1,6 +1,6 @@
 package com.quendar.orvik.host.report;
 
-import com.quendar.orvik.host.output.ReportFormat.Event;
+import com.quendar.orvik.host.schema.Event;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;

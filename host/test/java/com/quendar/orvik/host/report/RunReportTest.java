@@ -5,7 +5,7 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import com.quendar.orvik.host.output.ReportFormat.Event;
+import com.quendar.orvik.host.schema.Event;
 import com.quendar.orvik.host.values.Verdict;
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
