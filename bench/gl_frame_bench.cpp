@@ -7,10 +7,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
-#include "egl_session.h"
 #include "log.h"
 #include "orvik_exports.h"
+#include "session_factory.h"
 
 namespace {
 
@@ -18,11 +19,13 @@ const GLfloat kVertices[] = {0.0f, 0.5f, -0.5f, -0.5f, 0.5f, -0.5f};
 
 void ignoreLog(int, const char*, const char*, void*) {}
 
-bool startScene(benchmark::State& state, EglSession& session) {
+bool startScene(benchmark::State& state, std::unique_ptr<RenderSession>* session) {
     int w = static_cast<int>(state.range(0));
     int h = static_cast<int>(state.range(1));
-    if (!session.openHeadless(w, h)) {
-        state.SkipWithError(session.error().c_str());
+    SessionFailure failure;
+    *session = openSession(HeadlessPbuffer{w, h}, &failure);
+    if (*session == nullptr) {
+        state.SkipWithError(failure.message.c_str());
         return false;
     }
     quendar_log_set_sink(ignoreLog, nullptr, QUENDAR_LOG_SINK_ONLY);
@@ -46,8 +49,8 @@ void bareFrame(float grey) {
 // iteration (the batch after a switch runs a little slower), so drift and
 // order hit both alike; reports the ratio of their times.
 void BM_CheckedOverBare(benchmark::State& state) {
-    EglSession session;
-    if (!startScene(state, session)) return;
+    std::unique_ptr<RenderSession> session;
+    if (!startScene(state, &session)) return;
     using Clock = std::chrono::steady_clock;
     constexpr int kBatch = 20;
     Clock::duration checked{}, bare{};

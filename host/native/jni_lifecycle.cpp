@@ -5,7 +5,6 @@
 #include <string>
 
 #include "com_quendar_orvik_host_natives_NativeHost.h"
-#include "egl_session.h"
 #include "gl_objects.h"
 #include "jni_support.h"
 #include "session_handle.h"
@@ -15,7 +14,7 @@ extern "C" {
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_replaceSurface(JNIEnv* env, jclass,
                                                                                     jlong handle, jint width,
                                                                                     jint height) {
-    if (!sessionOf(handle)->replaceSurface(width, height)) throwSessionError(env, *sessionOf(handle));
+    if (!sessionOf(handle)->replaceSurface(width, height)) throwSessionError(env, sessionOf(handle)->egl().failure());
 }
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_releaseContext(JNIEnv*, jclass,
@@ -26,7 +25,7 @@ JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_releaseCon
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_restoreContext(JNIEnv* env, jclass,
                                                                                     jlong handle, jint width,
                                                                                     jint height) {
-    if (!sessionOf(handle)->restoreContext(width, height)) throwSessionError(env, *sessionOf(handle));
+    if (!sessionOf(handle)->restoreContext(width, height)) throwSessionError(env, sessionOf(handle)->egl().failure());
 }
 
 JNIEXPORT jint JNICALL Java_com_quendar_orvik_host_natives_NativeHost_libraryProgram(JNIEnv* env, jclass) {

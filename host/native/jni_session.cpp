@@ -1,11 +1,11 @@
 // The EGL natives of com.quendar.orvik.host.natives.NativeHost. Every one but
-// openHeadless takes a session of either kind, headless or a window's.
+// openHeadless and prepareHeadless takes a session on any back end.
 #include <memory>
 #include <mutex>
 
 #include "com_quendar_orvik_host_natives_NativeHost.h"
-#include "egl_session.h"
 #include "jni_support.h"
+#include "session_factory.h"
 #include "session_handle.h"
 
 // NativeHost names the EGL strings it asks for; the headers must agree.
@@ -13,47 +13,48 @@ static_assert(com_quendar_orvik_host_natives_NativeHost_EGL_VENDOR == EGL_VENDOR
 static_assert(com_quendar_orvik_host_natives_NativeHost_EGL_VERSION == EGL_VERSION, "NativeHost.EGL_VERSION");
 
 // A session made ready on another thread while the host starts, for the
-// first openHeadless to take; one never taken is left to the process's exit.
+// first openHeadless to take; one never taken is left to the process's exit,
+// with no static destructor to tear EGL down while the process ends.
 // A failure here is met again, and told, by openHeadless.
 static std::mutex preparedLock;
-static EglSession* prepared = nullptr;
+static RenderSession* prepared = nullptr;
 
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeHost_openHeadless(JNIEnv* env, jclass,
                                                                                     jint width, jint height) {
-    std::unique_ptr<EglSession> ready;
+    std::unique_ptr<RenderSession> ready;
     {
         std::lock_guard<std::mutex> hold(preparedLock);
         ready.reset(prepared);
         prepared = nullptr;
     }
-    if (ready == nullptr) {
-        return openSession<EglSession>(env, [&](EglSession& s) { return s.openHeadless(width, height); });
-    }
-    if (!ready->openPbuffer(width, height)) {
-        throwSessionError(env, *ready);
+    SessionFailure failure;
+    if (ready == nullptr) return handOver(env, openSession(HeadlessPbuffer{width, height}, &failure), failure);
+    if (!openPbuffer(*ready, width, height)) {
+        throwSessionError(env, ready->egl().failure());
         return 0;
     }
-    return reinterpret_cast<jlong>(ready.release());
+    return handOver(env, std::move(ready), failure);
 }
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_prepareHeadless(JNIEnv*, jclass) {
-    auto session = std::make_unique<EglSession>();
-    if (!session->prepareHeadless()) return;
+    SessionFailure failure;
+    std::unique_ptr<RenderSession> session = prepareHeadlessSession(&failure);
+    if (session == nullptr) return;
     std::lock_guard<std::mutex> hold(preparedLock);
     if (prepared == nullptr) prepared = session.release();
 }
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_present(JNIEnv* env, jclass, jlong handle) {
-    if (!sessionOf(handle)->present()) throwGraphics(env, sessionOf(handle)->error());
+    if (!sessionOf(handle)->present()) throwGraphics(env, sessionOf(handle)->egl().error());
 }
 
 JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_surfaceSize(JNIEnv* env, jclass,
                                                                                        jlong handle) {
     jint size[2] = {0, 0};
     if (!sessionOf(handle)->surfaceSize(&size[0], &size[1])) {
-        throwGraphics(env, sessionOf(handle)->error());
+        throwGraphics(env, sessionOf(handle)->egl().error());
         return nullptr;
     }
     return toInts(env, size, 2);
@@ -61,7 +62,7 @@ JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_surfa
 
 JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_configSizes(JNIEnv* env, jclass,
                                                                                        jlong handle) {
-    EglConfigSizes s = sessionOf(handle)->configSizes();
+    EglConfigSizes s = sessionOf(handle)->egl().configSizes();
     const jint sizes[] = {s.red, s.green, s.blue, s.alpha, s.depth, s.stencil};
     return toInts(env, sizes, sizeof sizes / sizeof sizes[0]);
 }
@@ -69,16 +70,16 @@ JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_confi
 JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_maxPbufferSize(JNIEnv* env, jclass,
                                                                                           jlong handle) {
     jint size[2] = {0, 0};
-    sessionOf(handle)->maxPbufferSize(&size[0], &size[1]);
+    sessionOf(handle)->egl().maxPbufferSize(&size[0], &size[1]);
     return toInts(env, size, 2);
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_eglString(JNIEnv* env, jclass,
                                                                                       jlong handle, jint name) {
-    return toBytes(env, sessionOf(handle)->eglString(name));
+    return toBytes(env, sessionOf(handle)->egl().eglString(name));
 }
 
-// A window's session releases EGL, then its X connection.
+// EGL goes first, then the back end's window and connection.
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_close(JNIEnv*, jclass, jlong handle) {
     delete sessionOf(handle);
 }

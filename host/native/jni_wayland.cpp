@@ -1,24 +1,24 @@
-// The natives of com.quendar.orvik.host.natives.NativeWayland: a
-// WaylandSession on the heap, whose handle NativeHost's session natives take.
+// The natives of com.quendar.orvik.host.natives.NativeWayland: a session on
+// its WaylandBackend, whose handle NativeHost's session natives take.
 // Every call comes from the render thread.
 #include <string>
 
 #include "com_quendar_orvik_host_natives_NativeWayland.h"
 #include "jni_support.h"
+#include "session_factory.h"
 #include "session_handle.h"
-#include "wayland_session.h"
+#include "wayland_backend.h"
+#include "wayland_socket.h"
 
-static_assert(com_quendar_orvik_host_natives_NativeWayland_CLOSED == WaylandSession::kClosed, "NativeWayland.CLOSED");
-static_assert(com_quendar_orvik_host_natives_NativeWayland_CONNECTION_LOST == WaylandSession::kConnectionLost,
+static_assert(com_quendar_orvik_host_natives_NativeWayland_CLOSED == WaylandBackend::kClosed, "NativeWayland.CLOSED");
+static_assert(com_quendar_orvik_host_natives_NativeWayland_CONNECTION_LOST == WaylandBackend::kConnectionLost,
               "NativeWayland.CONNECTION_LOST");
-static_assert(com_quendar_orvik_host_natives_NativeWayland_FRAMES_STOPPED == WaylandSession::kFramesStopped,
+static_assert(com_quendar_orvik_host_natives_NativeWayland_FRAMES_STOPPED == WaylandBackend::kFramesStopped,
               "NativeWayland.FRAMES_STOPPED");
-static_assert(com_quendar_orvik_host_natives_NativeWayland_TIMEOUT_MILLIS == WaylandSession::kTimeoutMillis,
+static_assert(com_quendar_orvik_host_natives_NativeWayland_TIMEOUT_MILLIS == WaylandBackend::kTimeoutMillis,
               "NativeWayland.TIMEOUT_MILLIS");
 
 namespace {
-
-WaylandSession* waylandOf(jlong handle) { return static_cast<WaylandSession*>(sessionOf(handle)); }
 
 // The title is ASCII and a size; modified UTF-8 passes it unchanged.
 std::string stringOf(JNIEnv* env, jstring text) {
@@ -38,28 +38,29 @@ JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWayland_open(J
                                                                                jstring title, jint swapInterval) {
     std::string name = stringOf(env, title);
     if (env->ExceptionCheck()) return 0;
-    return openSession<WaylandSession>(env, [&](WaylandSession& s) {
-        return s.open(width, height, fullscreen == JNI_TRUE, name, swapInterval);
-    });
+    SessionFailure failure;
+    WaylandToplevel toplevel{width, height, fullscreen == JNI_TRUE, name};
+    return handOver(env, openSession(toplevel, swapInterval, &failure), failure);
 }
 
 JNIEXPORT jint JNICALL Java_com_quendar_orvik_host_natives_NativeWayland_poll(JNIEnv*, jclass, jlong handle) {
-    return waylandOf(handle)->poll();
+    return backendOf<WaylandBackend>(handle).poll(sessionOf(handle)->egl());
 }
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWayland_resize(JNIEnv* env, jclass, jlong handle,
                                                                                 jint width, jint height) {
-    if (!waylandOf(handle)->resize(width, height)) throwGraphics(env, waylandOf(handle)->error());
+    EglCore& egl = sessionOf(handle)->egl();
+    if (!backendOf<WaylandBackend>(handle).resize(egl, width, height)) throwGraphics(env, egl.error());
 }
 
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWayland_setTitle(JNIEnv* env, jclass, jlong handle,
                                                                                   jstring title) {
     std::string name = stringOf(env, title);
-    if (!env->ExceptionCheck()) waylandOf(handle)->setTitle(name);
+    if (!env->ExceptionCheck()) backendOf<WaylandBackend>(handle).setTitle(name);
 }
 
 JNIEXPORT jstring JNICALL Java_com_quendar_orvik_host_natives_NativeWayland_display(JNIEnv* env, jclass) {
-    return env->NewStringUTF(WaylandSession::socketName().c_str());
+    return env->NewStringUTF(waylandSocketName().c_str());
 }
 
 }  // extern "C"

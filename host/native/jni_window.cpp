@@ -1,24 +1,19 @@
 // The natives of com.quendar.orvik.host.natives.NativeWindow: the canvas's X11
-// window through JAWT, and a WindowSession on the heap for it, whose handle
+// window through JAWT, and a session on its X11WindowBackend, whose handle
 // NativeHost's session natives take. Every call but initX11Threads and open's
 // JAWT read comes from the render thread.
 #include <jawt_md.h>
 
 #include "com_quendar_orvik_host_natives_NativeWindow.h"
 #include "jni_support.h"
+#include "session_factory.h"
 #include "session_handle.h"
-#include "window_session.h"
+#include "x11_window_backend.h"
 
 namespace {
 
-struct CanvasWindow {
-    unsigned long window = 0;
-    unsigned long visualId = 0;
-    std::string displayName;
-};
-
 // Under the JAWT lock, which AWT's own threads wait on, only the copy is made.
-bool lockedRead(JAWT_DrawingSurface* surface, CanvasWindow* out, std::string* error) {
+bool lockedRead(JAWT_DrawingSurface* surface, X11Window* out, std::string* error) {
     jint lock = surface->Lock(surface);
     if ((lock & JAWT_LOCK_ERROR) != 0) {
         *error = "JAWT could not lock the canvas's drawing surface";
@@ -30,7 +25,7 @@ bool lockedRead(JAWT_DrawingSurface* surface, CanvasWindow* out, std::string* er
         out->window = x11->drawable;
         out->visualId = x11->visualID;
         out->displayName = DisplayString(x11->display);
-        WindowSession::catchConnectionLoss(x11->display);
+        X11WindowBackend::catchConnectionLoss(x11->display);
         surface->FreeDrawingSurfaceInfo(info);
     }
     surface->Unlock(surface);
@@ -38,7 +33,7 @@ bool lockedRead(JAWT_DrawingSurface* surface, CanvasWindow* out, std::string* er
     return info != nullptr;
 }
 
-bool readCanvasWindow(JNIEnv* env, jobject canvas, CanvasWindow* out, std::string* error) {
+bool readCanvasWindow(JNIEnv* env, jobject canvas, X11Window* out, std::string* error) {
     JAWT awt;
     awt.version = JAWT_VERSION_9;
     if (JAWT_GetAWT(env, &awt) == JNI_FALSE) {
@@ -65,7 +60,7 @@ JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_initX11T
 
 JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_open(JNIEnv* env, jclass, jobject canvas,
                                                                       jint swapInterval) {
-    CanvasWindow canvasWindow;
+    X11Window canvasWindow{"", 0, 0};
     std::string error;
     bool read = readCanvasWindow(env, canvas, &canvasWindow, &error);
     if (env->ExceptionCheck()) return 0;
@@ -73,27 +68,27 @@ JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_open(JN
         throwGraphics(env, error);
         return 0;
     }
-    return openSession<WindowSession>(env, [&](WindowSession& s) {
-        return s.open(canvasWindow.displayName, canvasWindow.window, canvasWindow.visualId, swapInterval);
-    });
+    SessionFailure failure;
+    return handOver(env, openSession(canvasWindow, swapInterval, &failure), failure);
 }
 
 JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_windowId(JNIEnv*, jclass, jlong handle) {
-    return static_cast<jlong>(sessionOf(handle)->window());
+    return static_cast<jlong>(backendOf<X11WindowBackend>(handle).window());
 }
 
 JNIEXPORT jint JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_lost(JNIEnv*, jclass, jlong handle,
                                                                               jboolean confirm) {
-    switch (static_cast<WindowSession*>(sessionOf(handle))->lost(confirm == JNI_TRUE)) {
-        case WindowSession::Lost::kWindowDestroyed: return com_quendar_orvik_host_natives_NativeWindow_WINDOW_DESTROYED;
-        case WindowSession::Lost::kConnectionLost: return com_quendar_orvik_host_natives_NativeWindow_CONNECTION_LOST;
-        case WindowSession::Lost::kNo: break;
+    using Lost = X11WindowBackend::Lost;
+    switch (backendOf<X11WindowBackend>(handle).lost(confirm == JNI_TRUE)) {
+        case Lost::kWindowDestroyed: return com_quendar_orvik_host_natives_NativeWindow_WINDOW_DESTROYED;
+        case Lost::kConnectionLost: return com_quendar_orvik_host_natives_NativeWindow_CONNECTION_LOST;
+        case Lost::kNo: break;
     }
     return 0;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_connectionLost(JNIEnv*, jclass) {
-    return WindowSession::connectionLost() ? JNI_TRUE : JNI_FALSE;
+    return X11WindowBackend::connectionLost() ? JNI_TRUE : JNI_FALSE;
 }
 
 }  // extern "C"

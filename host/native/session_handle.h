@@ -1,5 +1,5 @@
-// A session as Java holds it: the address of an EglSession, headless or a
-// window's, which the session natives of NativeHost take either way.
+// A session as Java holds it: the address of a RenderSession on any back
+// end, which the session natives of NativeHost take whatever its kind.
 #ifndef ORVIK_HOST_SESSION_HANDLE_H
 #define ORVIK_HOST_SESSION_HANDLE_H
 
@@ -7,31 +7,35 @@
 
 #include <memory>
 
-#include "egl_session.h"
 #include "jni_support.h"
+#include "render_session.h"
 
-inline EglSession* sessionOf(jlong handle) { return reinterpret_cast<EglSession*>(handle); }
+inline RenderSession* sessionOf(jlong handle) { return reinterpret_cast<RenderSession*>(handle); }
+
+// The back end of a session known to be of that kind.
+template <class Backend>
+Backend& backendOf(jlong handle) {
+    return static_cast<Backend&>(sessionOf(handle)->backend());
+}
 
 // Throws what a session that failed says: SizeLimitException for a size past
 // the config's pbuffers, GraphicsException otherwise.
-inline void throwSessionError(JNIEnv* env, const EglSession& session) {
-    if (session.sizeRefused()) {
-        throwSizeLimit(env, session.error());
+inline void throwSessionError(JNIEnv* env, const SessionFailure& failure) {
+    if (failure.sizeRefused) {
+        throwSizeLimit(env, failure.message);
     } else {
-        throwGraphics(env, session.error());
+        throwGraphics(env, failure.message);
     }
 }
 
-// Opens a new Session with open(session) and returns its handle; on failure
-// throws what the session says and returns 0.
-template <class Session, class Open>
-jlong openSession(JNIEnv* env, Open open) {
-    auto opened = std::make_unique<Session>();
-    if (!open(*opened)) {
-        throwSessionError(env, *opened);
+// The handle of an opened session, which Java then owns; for none, throws
+// why and returns 0.
+inline jlong handOver(JNIEnv* env, std::unique_ptr<RenderSession> session, const SessionFailure& failure) {
+    if (session == nullptr) {
+        throwSessionError(env, failure);
         return 0;
     }
-    return reinterpret_cast<jlong>(static_cast<EglSession*>(opened.release()));
+    return reinterpret_cast<jlong>(session.release());
 }
 
 #endif

@@ -5,13 +5,14 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
-#include "egl_session.h"
 #include "gl_objects.h"
 #include "log_capture.h"
 #include "orvik_exports.h"
 #include "pixel_probe.h"
+#include "session_factory.h"
 
 namespace {
 
@@ -20,7 +21,11 @@ constexpr GLuint kSweep = 1024;
 
 class Lifecycle : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(egl_.openHeadless(64, 48)) << egl_.error(); }
+    void SetUp() override {
+        SessionFailure failure;
+        session_ = openSession(HeadlessPbuffer{64, 48}, &failure);
+        ASSERT_NE(session_, nullptr) << failure.message;
+    }
 
     ::testing::AssertionResult objectsAre(int programs, int shaders) {
         GlObjectCount c = countGlObjects(kSweep);
@@ -32,12 +37,12 @@ protected:
     ::testing::AssertionResult surfaceIs(int width, int height) {
         int w = 0;
         int h = 0;
-        if (!egl_.surfaceSize(&w, &h)) return ::testing::AssertionFailure() << egl_.error();
+        if (!session_->surfaceSize(&w, &h)) return ::testing::AssertionFailure() << session_->egl().error();
         if (w == width && h == height) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "surface " << w << "x" << h << ", not " << width << "x" << height;
     }
 
-    EglSession egl_;
+    std::unique_ptr<RenderSession> session_;
     LogCapture log_;
 };
 
@@ -69,7 +74,7 @@ TEST_F(Lifecycle, EachInitLeavesAProgramUnlessTheHostDeletesTheOneBefore) {
 TEST_F(Lifecycle, ReplacedSurfaceTakesItsSizeAndTheContextKeepsItsObjects) {
     ASSERT_TRUE(setupGraphics(64, 48));
     GLuint program = gProgram;
-    ASSERT_TRUE(egl_.replaceSurface(48, 64)) << egl_.error();
+    ASSERT_TRUE(session_->replaceSurface(48, 64)) << session_->egl().error();
     EXPECT_TRUE(surfaceIs(48, 64));
     EXPECT_TRUE(glIsProgram(program)) << "the context stayed";
     ASSERT_TRUE(setupGraphics(48, 64));
@@ -80,9 +85,9 @@ TEST_F(Lifecycle, ReplacedSurfaceTakesItsSizeAndTheContextKeepsItsObjects) {
 
 TEST_F(Lifecycle, RestoredContextIsANewOneWithNoObjects) {
     ASSERT_TRUE(setupGraphics(64, 48));
-    egl_.releaseContext();
-    EXPECT_FALSE(egl_.hasContext());
-    ASSERT_TRUE(egl_.restoreContext(32, 32)) << egl_.error();
+    session_->releaseContext();
+    EXPECT_FALSE(session_->egl().hasContext());
+    ASSERT_TRUE(session_->restoreContext(32, 32)) << session_->egl().error();
     EXPECT_TRUE(surfaceIs(32, 32));
     EXPECT_TRUE(objectsAre(0, 0)) << "the program went with the context it was built in";
     ASSERT_TRUE(setupGraphics(32, 32));
@@ -92,9 +97,9 @@ TEST_F(Lifecycle, RestoredContextIsANewOneWithNoObjects) {
 }
 
 TEST_F(Lifecycle, SurfacePastThePbufferLimitIsRefusedAndTheSessionCanGoOn) {
-    EXPECT_FALSE(egl_.replaceSurface(1 << 20, 16));
-    EXPECT_TRUE(egl_.sizeRefused()) << egl_.error();
-    ASSERT_TRUE(egl_.replaceSurface(16, 16)) << egl_.error();
+    EXPECT_FALSE(session_->replaceSurface(1 << 20, 16));
+    EXPECT_TRUE(session_->egl().sizeRefused()) << session_->egl().error();
+    ASSERT_TRUE(session_->replaceSurface(16, 16)) << session_->egl().error();
     EXPECT_TRUE(surfaceIs(16, 16));
 }
 
