@@ -1,12 +1,14 @@
 // The host's side of the platform's lifecycle, with the built liborvikjni.so
 // in a real context: surfaces replaced under a kept context, contexts lost
 // and made anew, and the count of GL objects that tells whether the host
-// keeps one program per context.
+// keeps one program per context; and the headless session itself, opened in
+// one step or two, and refused a size past its pbuffers.
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "gl_objects.h"
 #include "log_capture.h"
@@ -101,6 +103,54 @@ TEST_F(Lifecycle, SurfacePastThePbufferLimitIsRefusedAndTheSessionCanGoOn) {
     EXPECT_TRUE(session_->egl().sizeRefused()) << session_->egl().error();
     ASSERT_TRUE(session_->replaceSurface(16, 16)) << session_->egl().error();
     EXPECT_TRUE(surfaceIs(16, 16));
+}
+
+// The host prepares the display and context on a thread of its start; the
+// run's thread then makes only the pbuffer current and draws.
+TEST(HeadlessSession, PreparedOnAnotherThreadDrawsOnThisOne) {
+    std::unique_ptr<RenderSession> session;
+    SessionFailure failure;
+    std::thread([&] { session = prepareHeadlessSession(&failure); }).join();
+    ASSERT_NE(session, nullptr) << failure.message;
+    ASSERT_TRUE(openPbuffer(*session, 32, 24)) << session->egl().error();
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(session->surfaceSize(&w, &h)) << session->egl().error();
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 24);
+    ASSERT_TRUE(setupGraphics(32, 24));
+    renderFrame();
+    EXPECT_TRUE(pixelIs(16, 12, kGreen));
+}
+
+// A size past the config's pbuffers in either direction is refused as a
+// size, not as EGL failing, whichever way the session was opened; the
+// refused session leaves nothing behind that stops the next one.
+TEST(HeadlessSession, SizePastThePbufferLimitIsRefusedAndTheNextSessionOpens) {
+    const struct {
+        int width, height;
+        bool prepared;
+    } cases[] = {{1 << 20, 16, false}, {16, 1 << 20, false}, {1 << 20, 16, true}, {16, 1 << 20, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.prepared ? ", prepared" : ""));
+        SessionFailure failure;
+        if (c.prepared) {
+            std::unique_ptr<RenderSession> session = prepareHeadlessSession(&failure);
+            ASSERT_NE(session, nullptr) << failure.message;
+            EXPECT_FALSE(openPbuffer(*session, c.width, c.height));
+            failure = session->egl().failure();
+        } else {
+            EXPECT_EQ(openSession(HeadlessPbuffer{c.width, c.height}, &failure).get(), nullptr);
+        }
+        EXPECT_TRUE(failure.sizeRefused) << failure.message;
+        EXPECT_EQ(failure.message.rfind("the EGL config's pbuffers are at most ", 0), 0u) << failure.message;
+
+        std::unique_ptr<RenderSession> next = openSession(HeadlessPbuffer{16, 16}, &failure);
+        ASSERT_NE(next, nullptr) << failure.message;
+        ASSERT_TRUE(setupGraphics(16, 16));
+        renderFrame();
+        EXPECT_TRUE(pixelIs(8, 8, kGreen));
+    }
 }
 
 }  // namespace
