@@ -151,7 +151,7 @@ final class Commands {
         return built.description(help).build();
     }
 
-    // "bands on llvmpipe and softpipe; whole on zink, virgl, swiftshader and other GLs", from gl/stacks.txt.
+    // "bands on llvmpipe and softpipe; whole on zink, virgl, swiftshader and other GLs", from gl/stacks.json.
     private static String readPlanDefaults() {
         List<String> parts = new ArrayList<>();
         for (ReadPlan plan : ReadPlan.values()) {
