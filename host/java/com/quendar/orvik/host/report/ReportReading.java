@@ -58,7 +58,7 @@ final class ReportReading {
     // The frame events are nearly every line of a long report: FrameLine
     // reads those as Report writes them, the general reading the rest.
     private static boolean frameLine(RunReport run, byte[] b, int start, int length) {
-        ReportEvent.Frame f = FrameLine.read(b, start, length);
+        ReportEvent.Frame f = FrameLine.read(b, start, length, false);
         if (f == null) return false;
         run.addFrame(new RunReport.Frame(f.frame(), f.ms(), f.verdict(), null));
         return true;

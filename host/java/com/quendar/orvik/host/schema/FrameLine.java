@@ -64,6 +64,15 @@ public final class FrameLine {
 
     /** The frame of the line in b from start, without its newline; null when it is not such a line. */
     public static ReportEvent.Frame read(byte[] b, int start, int length) {
+        return read(b, start, length, true);
+    }
+
+    /**
+     * The same, the grey checked to be a number but left null without
+     * withGrey, for a reader that shows no grey: parsing it made the first
+     * read of a report of 20,000 frames some 15% slower.
+     */
+    public static ReportEvent.Frame read(byte[] b, int start, int length, boolean withGrey) {
         int end = start + length;
         int at = expect(b, start, end, PREFIX);
         if (at < 0) return null;
@@ -95,8 +104,9 @@ public final class FrameLine {
         int from = at;
         for (; at < end && b[at] >= '0' && b[at] <= '9' && at - from < 10; at++) checked = checked * 10 + b[at] - '0';
         if (at == from || checked > Integer.MAX_VALUE || expect(b, at, end, LINE_CHECKED_END) != end) return null;
-        return new ReportEvent.Frame(frame, ms, verdict, null,
-                Float.parseFloat(new String(b, grey, greyEnd - grey, StandardCharsets.US_ASCII)), (int) checked, null);
+        Float greyRead = withGrey
+                ? Float.parseFloat(new String(b, grey, greyEnd - grey, StandardCharsets.US_ASCII)) : null;
+        return new ReportEvent.Frame(frame, ms, verdict, null, greyRead, (int) checked, null);
     }
 
     /** The frame lines among the first length bytes of a report, whichever way they were written. */

@@ -49,6 +49,8 @@ class ReportJsonTest {
         assertEquals(ReportJson.gson().toJson(record) + "\n", line, "through a Gson");
         byte[] bytes = ("x" + line).getBytes(StandardCharsets.US_ASCII);
         assertEquals(record, FrameLine.read(bytes, 1, bytes.length - 2));
+        assertEquals(passed ? new Frame(frame, ms, Verdict.PASS, null, null, checked, null) : record,
+                FrameLine.read(bytes, 1, bytes.length - 2, false), "without the grey");
         assertEquals(record, ReportJson.read(parse(line), Frame.class));
     }
 
