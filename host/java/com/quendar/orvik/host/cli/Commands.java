@@ -33,8 +33,6 @@ import picocli.CommandLine.Model.UsageMessageSpec;
 final class Commands {
     private Commands() {}
 
-    /** RunOption.OUT's default, which the build reads from here into the launcher. */
-    static final String DEFAULT_OUT = "out";
     static final String REPORT_COMMAND = "report";
     private static final String HELP = "--help";
     private static final String VERSION = "--version";

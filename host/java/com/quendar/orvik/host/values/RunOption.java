@@ -85,7 +85,7 @@ public enum RunOption {
             + " verdict PASS (flaky: crash at frame 10, then pass); the report of each try before is kept as"
             + " FILE.try-N.EXT."));
 
-    /** --out's default, which the launcher also puts a crash's report into (the build reads Commands.DEFAULT_OUT). */
+    /** --out's default, which the launcher also puts a crash's report into (the build reads it from here). */
     public static final String DEFAULT_OUT = "out";
     /** --gl's words beside the stacks' names. */
     public static final String GL_LIST = "list";

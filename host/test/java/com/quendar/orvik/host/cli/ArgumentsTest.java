@@ -191,10 +191,4 @@ class ArgumentsTest {
     void whetherThisProcessDrawsHeadlessIsGuessedFromTheArguments(String args, boolean headless) {
         assertEquals(headless, Commands.drawHeadlessHere(args.split(" ")));
     }
-
-    // The build takes --out's default from Commands into the launcher.
-    @Test
-    void theLaunchersDefaultOutIsTheOptions() {
-        assertEquals(RunOption.OUT.defaultValue(), Commands.DEFAULT_OUT);
-    }
 }
