@@ -1,14 +1,15 @@
 package com.quendar.orvik.host.cli;
 
+import com.quendar.orvik.host.console.Printer;
+import com.quendar.orvik.host.surface.PbufferTarget;
+import com.quendar.orvik.host.surface.WaylandTarget;
 import com.quendar.orvik.host.process.ParentLink;
 import com.quendar.orvik.host.process.Signals;
 import com.quendar.orvik.host.natives.DisplayAhead;
 import com.quendar.orvik.host.natives.StandardOutput;
+import com.quendar.orvik.host.output.OutputPaths;
 import com.quendar.orvik.host.report.RunPages;
-import com.quendar.orvik.host.run.PbufferTarget;
-import com.quendar.orvik.host.run.Printer;
 import com.quendar.orvik.host.run.RenderRun;
-import com.quendar.orvik.host.run.WaylandTarget;
 import com.quendar.orvik.host.run.Watchdog;
 import com.quendar.orvik.host.run.WindowRun;
 import com.quendar.orvik.host.stack.GlStacks;
@@ -185,6 +186,7 @@ public final class Main implements Callable<Integer> {
         RunOptions options;
         try {
             options = RunOptions.of(asked, stack, command, ProcessHandle.current().pid(), expectations(asked));
+            OutputPaths.check(options);
         } catch (RunOptions.Refused e) {
             if (e.exitCode() == ExitCode.USAGE) throw usage(e.getMessage());
             throw e;

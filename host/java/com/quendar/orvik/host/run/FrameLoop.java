@@ -1,5 +1,8 @@
 package com.quendar.orvik.host.run;
 
+import com.quendar.orvik.host.console.Printer;
+import com.quendar.orvik.host.console.Progress;
+import com.quendar.orvik.host.surface.RenderTarget;
 import com.quendar.orvik.OrvikLib;
 import com.quendar.orvik.host.process.Signals;
 import com.quendar.orvik.host.values.Call;

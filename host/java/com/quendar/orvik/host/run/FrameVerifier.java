@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.run;
 
+import com.quendar.orvik.host.surface.RenderTarget;
 import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.natives.NativeHost;

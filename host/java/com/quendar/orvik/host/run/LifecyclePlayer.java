@@ -1,5 +1,7 @@
 package com.quendar.orvik.host.run;
 
+import com.quendar.orvik.host.console.Printer;
+import com.quendar.orvik.host.surface.RenderTarget;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.values.LifecycleEvent;
 import com.quendar.orvik.host.values.Words;

@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.run;
 
+import com.quendar.orvik.host.console.Printer;
 import com.quendar.orvik.host.natives.LogListener;
 import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.output.Report;

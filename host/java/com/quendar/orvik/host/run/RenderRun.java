@@ -1,5 +1,7 @@
 package com.quendar.orvik.host.run;
 
+import com.quendar.orvik.host.console.Printer;
+import com.quendar.orvik.host.surface.RenderTarget;
 import com.quendar.orvik.host.lifecycle.ProgramKeeper;
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.natives.GlStrings;

@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.run;
 
+import com.quendar.orvik.host.console.Printer;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.oracle.FrameReads;
 import com.quendar.orvik.host.output.Report;

@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.run;
 
+import com.quendar.orvik.host.console.Printer;
 import com.quendar.orvik.host.output.RunNote;
 import com.quendar.orvik.host.process.Signals;
 import com.quendar.orvik.host.values.Call;

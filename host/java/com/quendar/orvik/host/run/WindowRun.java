@@ -1,5 +1,8 @@
 package com.quendar.orvik.host.run;
 
+import com.quendar.orvik.host.console.Printer;
+import com.quendar.orvik.host.surface.Viewer;
+import com.quendar.orvik.host.surface.WindowTarget;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.RunOptions;

@@ -7,6 +7,8 @@ import java.io.InputStream;
 import java.io.InputStreamReader;
 import java.io.UncheckedIOException;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.Optional;
 import java.util.Properties;
@@ -52,6 +54,15 @@ public final class GlStacks {
     public static String nameOfRenderer(String renderer) {
         GlStack stack = ofRenderer(renderer);
         return stack != null ? stack.name() : null;
+    }
+
+    /** The packages of the stack whose files are missing here; empty when it is installed. */
+    public static List<String> missingPackages(GlStack stack) {
+        List<String> missing = new ArrayList<>();
+        for (GlStack.Need need : stack.needs()) {
+            if (!Files.exists(need.file()) && !missing.contains(need.pkg())) missing.add(need.pkg());
+        }
+        return missing;
     }
 
     public static List<String> names() {

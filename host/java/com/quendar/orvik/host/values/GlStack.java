@@ -1,8 +1,6 @@
 package com.quendar.orvik.host.values;
 
-import java.nio.file.Files;
 import java.nio.file.Path;
-import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
 
@@ -17,15 +15,6 @@ public record GlStack(String name, String what, Map<String, String> env, String 
         List<Need> needs, List<String> server, Map<String, String> serverEnv, String noWayland) {
     /** A file the stack needs, and the Debian package that installs it. */
     public record Need(String pkg, Path file) {}
-
-    /** The packages whose files are missing; empty when the stack is installed. */
-    public List<String> missingPackages() {
-        List<String> missing = new ArrayList<>();
-        for (Need need : needs) {
-            if (!Files.exists(need.file()) && !missing.contains(need.pkg())) missing.add(need.pkg());
-        }
-        return missing;
-    }
 
     public boolean hasServer() {
         return !server.isEmpty();

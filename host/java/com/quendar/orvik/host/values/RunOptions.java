@@ -221,7 +221,7 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
         private static final long serialVersionUID = 1L;
         private final int exitCode;
 
-        Refused(String message, int exitCode) {
+        public Refused(String message, int exitCode) {
             super(message);
             this.exitCode = exitCode;
         }
@@ -270,27 +270,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
             report = beside.resolveSibling("." + beside.getFileName() + "." + pid + ".jsonl");
         }
         RunOptions options = new RunOptions(asked, frames, script, report, stack, List.copyOf(command), expectations);
-        options.checkOutputs();
         return options;
     }
 
     private static void refuse(String message) {
         throw new Refused(message, ExitCode.USAGE);
-    }
-
-    // Both before either is made: a run refused for one leaves nothing behind.
-    // --verify writes a rejected frame's images into --out.
-    private void checkOutputs() {
-        String problem = verify() || wantsAnyPng() ? OutputPaths.folderProblem(out()) : null;
-        if (problem != null) refuse("--out " + out() + ": " + problem);
-        check("--report", asked.report(), ExitCode.USAGE);
-        check("--html", asked.html(), ExitCode.OUTPUT);
-        check("--junit", asked.junit(), ExitCode.OUTPUT);
-    }
-
-    private static void check(String option, Path file, int exitCode) {
-        String problem = file != null ? OutputPaths.fileProblem(file) : null;
-        if (problem != null) throw new Refused(option + " " + file + ": " + problem, exitCode);
     }
 
     public Size size() {

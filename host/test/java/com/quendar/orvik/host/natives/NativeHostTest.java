@@ -1,5 +1,7 @@
 package com.quendar.orvik.host.natives;
 
+import com.quendar.orvik.host.console.Printer;
+import com.quendar.orvik.host.surface.PbufferTarget;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
@@ -20,8 +22,6 @@ import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.output.Report;
 import com.quendar.orvik.host.output.RunNote;
 import com.quendar.orvik.host.run.LogRouter;
-import com.quendar.orvik.host.run.PbufferTarget;
-import com.quendar.orvik.host.run.Printer;
 import com.quendar.orvik.host.stack.StackUnderTest;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;

@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.output;
 
+import com.quendar.orvik.host.console.Printer;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
@@ -14,7 +15,6 @@ import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.oracle.WrongPixels;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.run.LogRouter;
-import com.quendar.orvik.host.run.Printer;
 import com.quendar.orvik.host.values.Verdict;
 import java.io.ByteArrayOutputStream;
 import java.io.EOFException;

@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.run;
 
+import com.quendar.orvik.host.console.Printer;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 

@@ -57,7 +57,7 @@ class WaylandRunTest {
     @MethodSource("stacks")
     void eachStackPassesOrIsRefusedWithItsReason(String name) throws Exception {
         GlStack stack = GlStacks.named(name).orElseThrow();
-        assumeTrue(stack.missingPackages().isEmpty(), () -> name + " is not installed");
+        assumeTrue(GlStacks.missingPackages(stack).isEmpty(), () -> name + " is not installed");
         Path report = dir.resolve("run.jsonl");
         HostProcess.Run run = HostProcess.run(dir, "--gl", name, "--wayland", "--verify", "--frames", "40", "--size",
                 "320x240", "--report", report.toString());
@@ -82,7 +82,7 @@ class WaylandRunTest {
         HostProcess.Run run = HostProcess.run(dir, "--gl", "all", "--wayland", "--frames", "3", "--quiet", "--size",
                 "64x64", "--out", dir.resolve("out").toString());
         for (GlStack stack : GlStacks.all()) {
-            if (!stack.missingPackages().isEmpty()) continue;
+            if (!GlStacks.missingPackages(stack).isEmpty()) continue;
             String ending = stack.noWayland() != null ? "  not on Wayland" : "  PASS";
             assertTrue(run.stdout().lines().anyMatch(l -> l.startsWith(stack.name() + " ") && l.endsWith(ending)),
                     stack.name() + " should end with" + ending + ":\n" + run.all());

@@ -258,7 +258,7 @@ class StackRunsTest {
 
     private static void skipWithoutVirgl() {
         GlStack virgl = GlStacks.named("virgl").orElse(null);
-        Assumptions.assumeTrue(virgl != null && virgl.missingPackages().isEmpty(), "virgl is not installed");
+        Assumptions.assumeTrue(virgl != null && GlStacks.missingPackages(virgl).isEmpty(), "virgl is not installed");
     }
 
     private static long serverPid(String stderr) {

@@ -1,4 +1,4 @@
-package com.quendar.orvik.host.run;
+package com.quendar.orvik.host.surface;
 
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.natives.NativeHost;

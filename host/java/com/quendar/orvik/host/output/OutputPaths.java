@@ -1,4 +1,7 @@
-package com.quendar.orvik.host.values;
+package com.quendar.orvik.host.output;
+
+import com.quendar.orvik.host.values.ExitCode;
+import com.quendar.orvik.host.values.RunOptions;
 
 import java.io.File;
 import java.io.IOException;
@@ -11,8 +14,26 @@ import java.nio.file.Path;
  * that a run refused for one of them leaves nothing behind. A folder not
  * there yet is made in the nearest folder above it that is.
  */
-final class OutputPaths {
+public final class OutputPaths {
     private OutputPaths() {}
+
+    /**
+     * Refuses the run whose outputs cannot be made: --out (where --verify
+     * writes a rejected frame's images, and the PNGs go) and --report as usage
+     * errors, --html and --junit as an output's.
+     */
+    public static void check(RunOptions options) {
+        String problem = options.verify() || options.wantsAnyPng() ? folderProblem(options.out()) : null;
+        if (problem != null) throw new RunOptions.Refused("--out " + options.out() + ": " + problem, ExitCode.USAGE);
+        check("--report", options.asked().report(), ExitCode.USAGE);
+        check("--html", options.asked().html(), ExitCode.OUTPUT);
+        check("--junit", options.asked().junit(), ExitCode.OUTPUT);
+    }
+
+    private static void check(String option, Path file, int exitCode) {
+        String problem = file != null ? fileProblem(file) : null;
+        if (problem != null) throw new RunOptions.Refused(option + " " + file + ": " + problem, exitCode);
+    }
 
     /** Why the folder cannot be made or written in, or null when it can. */
     static String folderProblem(Path folder) {

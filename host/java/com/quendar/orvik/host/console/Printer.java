@@ -1,4 +1,4 @@
-package com.quendar.orvik.host.run;
+package com.quendar.orvik.host.console;
 
 import com.quendar.orvik.host.output.WriteFailedException;
 import java.io.IOException;
@@ -41,7 +41,7 @@ public final class Printer {
     }
 
     /** What the run is doing, on stderr. */
-    synchronized void note(String text) {
+    public synchronized void note(String text) {
         clearProgress();
         err.println(text);
     }

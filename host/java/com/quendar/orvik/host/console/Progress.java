@@ -1,4 +1,4 @@
-package com.quendar.orvik.host.run;
+package com.quendar.orvik.host.console;
 
 import com.quendar.orvik.host.values.Decimals;
 /**
@@ -6,7 +6,7 @@ import com.quendar.orvik.host.values.Decimals;
  * once a run has gone on for a while: redrawn ten times a second on a
  * terminal, every few seconds into a file or pipe.
  */
-final class Progress {
+public final class Progress {
     private static final long FIRST_AFTER_NANOS = 500_000_000L;
     private static final long TERMINAL_EVERY_NANOS = 100_000_000L;
     private static final long FILE_EVERY_NANOS = 5_000_000_000L;
@@ -18,7 +18,7 @@ final class Progress {
     private long next;
 
     /** total 0: the run goes on until it is stopped. */
-    Progress(Printer printer, int total, long startNanos) {
+    public Progress(Printer printer, int total, long startNanos) {
         this.printer = printer;
         this.total = total;
         this.start = startNanos;
@@ -26,7 +26,7 @@ final class Progress {
         this.next = startNanos + Math.min(FIRST_AFTER_NANOS, every);
     }
 
-    void frameDone(int frame, long nowNanos) {
+    public void frameDone(int frame, long nowNanos) {
         if (nowNanos < next || frame == total) return;
         next = nowNanos + every;
         double seconds = (nowNanos - start) / 1e9;
@@ -34,7 +34,7 @@ final class Progress {
         printer.progress("frame " + frame + of + ", " + Decimals.fixed(frame / seconds, 0) + " frames/s");
     }
 
-    void finish() {
+    public void finish() {
         printer.clearProgress();
     }
 }

@@ -1,4 +1,4 @@
-package com.quendar.orvik.host.run;
+package com.quendar.orvik.host.surface;
 
 import com.quendar.orvik.host.values.Size;
 import java.awt.Canvas;
@@ -20,7 +20,7 @@ import java.util.concurrent.TimeUnit;
  * since the render thread draws it through EGL. The close button only asks the
  * run to stop; the frame goes when dispose() is called, once rendering has.
  */
-final class Viewer {
+public final class Viewer {
     private static final long DISPOSE_TIMEOUT_SECONDS = 5;
     /** The window's WM_CLASS, both its instance and its class, as window managers and screenshot tools name it. */
     static final String WM_CLASS = "orvik";
@@ -34,7 +34,7 @@ final class Viewer {
      * Opens the window with a canvas of this size, or over the whole screen;
      * call before anything else in AWT has run.
      */
-    static Viewer open(Size size, boolean fullscreen) throws InterruptedException, InvocationTargetException {
+    public static Viewer open(Size size, boolean fullscreen) throws InterruptedException, InvocationTargetException {
         // Without this AWT clears the canvas to its background on every resize,
         // over the frame EGL has just shown.
         System.setProperty("sun.awt.noerasebackground", "true");
@@ -98,7 +98,7 @@ final class Viewer {
     }
 
     /** Waits until the window has been exposed on the screen; false if it was not within the time given. */
-    boolean awaitShown(long seconds) throws InterruptedException {
+    public boolean awaitShown(long seconds) throws InterruptedException {
         return exposed.await(seconds, TimeUnit.SECONDS);
     }
 
@@ -124,7 +124,7 @@ final class Viewer {
     }
 
     /** Disposes of the frame on AWT's event thread and waits for it, a few seconds at most. */
-    void dispose() throws InterruptedException {
+    public void dispose() throws InterruptedException {
         CountDownLatch disposed = new CountDownLatch(1);
         EventQueue.invokeLater(() -> {
             frame.dispose();

@@ -1,4 +1,4 @@
-package com.quendar.orvik.host.run;
+package com.quendar.orvik.host.surface;
 
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.natives.GraphicsException;
@@ -7,7 +7,7 @@ import com.quendar.orvik.host.natives.NativeWindow;
 import java.util.concurrent.locks.LockSupport;
 
 /** A window: the viewer's canvas drawn through EGL's X11 platform, on the render thread. */
-final class WindowTarget extends EglTarget {
+public final class WindowTarget extends EglTarget {
     /** How long a window may take to show the size asked for before the run gives up. */
     private static final long RESIZE_TIMEOUT_NANOS = 5_000_000_000L;
     private static final long RESIZE_POLL_NANOS = 1_000_000L;
@@ -22,7 +22,7 @@ final class WindowTarget extends EglTarget {
     }
 
     /** swapInterval 1 paces the frames by the display's refresh, 0 leaves pacing to the caller. */
-    static WindowTarget open(Viewer viewer, int swapInterval) {
+    public static WindowTarget open(Viewer viewer, int swapInterval) {
         return new WindowTarget(NativeWindow.open(viewer.canvas(), swapInterval), viewer);
     }
 

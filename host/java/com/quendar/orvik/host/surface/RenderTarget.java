@@ -1,4 +1,4 @@
-package com.quendar.orvik.host.run;
+package com.quendar.orvik.host.surface;
 
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.natives.ConfigSizes;
