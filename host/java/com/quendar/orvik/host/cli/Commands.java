@@ -11,6 +11,7 @@ import com.quendar.orvik.host.process.Signals;
 import com.quendar.orvik.host.report.Baseline;
 import com.quendar.orvik.host.stack.GlStacks;
 import com.quendar.orvik.host.values.Decimals;
+import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.RunOption;
@@ -65,28 +66,12 @@ final class Commands {
      */
     static CommandSpec orvik(Callable<Integer> run, CommandSpec report, boolean sourceTree) {
         CommandSpec command = CommandSpec.wrapWithoutInspection(run).name("orvik").versionProvider(Main::version);
-        List<String[]> status = List.of(
-                entry("0", "all good"),
-                entry("1", "a frame failed verification, the log received GL errors or an error record (a shader"
-                        + " that does not compile, a program that does not link), --expect-renderer failed, or"
-                        + " --lifecycle left more than one program in a context"),
-                entry("2", "usage error, a --size or a --lifecycle size this GL cannot draw, or an --out or --report"
-                        + " that cannot be made"),
-                entry("3", "the Java VM could not start (ORVIK_JAVA_OPTIONS, ulimit -v), EGL or GL could not be set"
-                        + " up, a library could not be loaded, or a stack --gl names (or one of --gl all) is not"
-                        + " installed, or cannot draw to a compositor (--wayland)"),
-                entry("4", "an output could not be written: a PNG, the report, the standard output, --html or"
-                        + " --junit (the message names it and the system's reason)"),
-                entry("5", "--window or --wayland: the window was destroyed by another client, the X server or the"
-                        + " compositor went away, or the compositor sent no frame callback for "
-                        + NativeWayland.TIMEOUT_MILLIS / 1000 + " s (an output idle or off)"),
-                entry("6", "--gl: the run died without its verdict: its vtest server went away, the driver aborted"
-                        + " or crashed in a frame, or it was killed (the report ends with verdict crash, naming the"
-                        + " signal; a run without --gl ends as the signal does, 134 for an abort)"),
-                entry("7", "the run timed out: a call into EGL, the renderer or the GL did not return within"
-                        + " --timeout (the report ends with verdict timeout)"),
-                entry("130", "SIGINT (Ctrl+C) stopped the run after its frame (or after "
-                        + Signals.GRACE_SECONDS + " s, if the frame hangs); 143 SIGTERM did, 129 SIGHUP"));
+        List<String[]> status = new ArrayList<>();
+        for (ExitCode.Described d : ExitCode.DESCRIBED) {
+            status.add(entry(d.code(), d.meaning().replace("{frame callback s}",
+                    Long.toString(NativeWayland.TIMEOUT_MILLIS / 1000)).replace("{grace s}",
+                    Integer.toString(Signals.GRACE_SECONDS))));
+        }
         List<String[]> environment = new ArrayList<>();
         if (sourceTree) environment.add(entry("ORVIK_BUILD_DIR", "the build ./orvik runs (default: build/default"
                 + " beside it)"));

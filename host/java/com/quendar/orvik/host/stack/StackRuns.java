@@ -5,6 +5,7 @@ import com.quendar.orvik.host.report.ReportFiles;
 import com.quendar.orvik.host.report.RunReport;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.GlStack;
+import com.quendar.orvik.host.values.RunOption;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Verdict;
 import java.io.IOException;
@@ -30,10 +31,6 @@ import java.util.function.IntSupplier;
 public final class StackRuns {
     /** The variable a run on a stack is told its stack by, beside the stack's own. */
     public static final String STACK_VARIABLE = "ORVIK_GL_STACK";
-    /** --gl all: every stack, and a stack not installed is a set-up error. */
-    public static final String ALL = "all";
-    /** --gl available: every stack that is installed. */
-    public static final String AVAILABLE = "available";
 
     private final List<String> hostCommand;
     private final Function<RunOptions.Asked, List<String>> arguments;
@@ -83,7 +80,7 @@ public final class StackRuns {
         }
         try {
             return gl == null || stack != null ? withRetries(stack, options.asked()).exit()
-                    : runAll(options.asked(), gl.equals(ALL));
+                    : runAll(options.asked(), gl.equals(RunOption.GL_ALL));
         } catch (IOException e) {
             err.println("orvik: --gl: cannot run the host again: " + e.getMessage());
             return ExitCode.SETUP;
@@ -182,7 +179,7 @@ public final class StackRuns {
         if (worst != ExitCode.OK) return worst;
         if (all && !missing.isEmpty()) {
             err.println("orvik: --gl all: " + String.join(", ", missing) + " not run: not installed (--gl "
-                    + AVAILABLE + " runs those that are)");
+                    + RunOption.GL_AVAILABLE + " runs those that are)");
             return ExitCode.SETUP;
         }
         return written ? ExitCode.OK : ExitCode.OUTPUT;

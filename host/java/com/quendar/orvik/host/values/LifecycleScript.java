@@ -15,6 +15,8 @@ public final class LifecycleScript {
     private static final Pattern RESIZE = Pattern.compile("resize=([1-9][0-9]{0,4})x([1-9][0-9]{0,4})");
     private static final Pattern NAMED_COUNT = Pattern.compile("(soak|storm):([1-9][0-9]{0,5})");
     private static final String KINDS = "rotate, resize=WxH, surface, pause, resume";
+    /** standard's frames: a default run's two grey cycles, with the events among them. */
+    public static final int STANDARD_FRAMES = RunOptions.DEFAULT_FRAMES;
 
     private final List<LifecycleEvent> events;
     private final int frames; // what a named scenario needs, 0 for a script
@@ -39,7 +41,7 @@ public final class LifecycleScript {
      */
     public static LifecycleScript parse(String text, Size start) {
         Matcher named = NAMED_COUNT.matcher(text);
-        if (text.equals("standard")) return fromScript(standard(start), 202);
+        if (text.equals("standard")) return fromScript(standard(start), STANDARD_FRAMES);
         if (named.matches()) {
             int count = Integer.parseInt(named.group(2));
             return named.group(1).equals("soak") ? soak(count) : storm(count, start);
