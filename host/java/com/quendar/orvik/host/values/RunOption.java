@@ -58,8 +58,8 @@ public enum RunOption {
             + "10:resize=320x240,20:surface%nrotate swaps the surface's width and height, resize=WxH gives it"
             + " that size, surface makes it anew, pause destroys the context and surface (no frame is drawn until"
             + " resume), resume makes new ones; each but pause is followed by init. Named: standard (each event"
-            + " twice, " + LifecycleScript.STANDARD_FRAMES + " frames), soak:N (N pause/resume cycles, a frame between), storm:N (N resizes, one a"
-            + " frame). After each event the programs and shaders alive and the resident memory go into the summary"
+            + " twice, " + LifecycleScript.STANDARD_FRAMES + " frames), soak:N (N pause/resume cycles, a frame"
+            + " between), storm:N (N resizes, one a frame). After each event the programs and shaders alive and the resident memory go into the summary"
             + " and the report.")),
     QUIET(flag("--quiet").help("No log lines but error records, and no progress; failures and the summary only.")),
     GL(valued("--gl", "NAME", String.class).notHeadlessHere()
