@@ -16,7 +16,7 @@ import com.quendar.orvik.host.oracle.WrongPixels;
 final class FrameVerifier {
     private final RenderTarget target;
     private final FrameReads reads;
-    private final int[] maxViewport;
+    private final MaxViewport maxViewport;
     private Oracle oracle;
 
     /**
@@ -33,7 +33,7 @@ final class FrameVerifier {
 
     FrameVerifier(RenderTarget target, Size size, ReadPlan plan) {
         this.target = target;
-        this.maxViewport = NativeHost.maxViewportDims();
+        this.maxViewport = MaxViewport.ofGl();
         this.reads = new FrameReads(plan);
         initialised(size);
     }
@@ -59,10 +59,8 @@ final class FrameVerifier {
      * size; whole is the whole frame when it was read back already.
      */
     Check check(int frame, int rendererFrame, Size drawn, Size size, FrameImage whole) {
-        // The GL clamps the viewport there: the frame is drawn at another size than the surface's.
-        if (size.width() > maxViewport[0] || size.height() > maxViewport[1]) {
-            return new Check(size + " is past this GL's viewport of at most " + maxViewport[0] + "x" + maxViewport[1]
-                    + " (GL_MAX_VIEWPORT_DIMS)", null, 0);
+        if (!maxViewport.holds(size)) {
+            return new Check(size + " is past this GL's viewport of at most " + maxViewport, null, 0);
         }
         if (!size.equals(drawn)) return new Check("drawn for " + drawn + " on a surface of " + size, null, 0);
         FrameReads.Checked checked = reads.check(oracle, rendererFrame, frame, whole);

@@ -85,16 +85,13 @@ public final class RenderRun {
     // the surface to count as much as the first, and so does the largest
     // surface the target can take: past it a resize would fail mid-run.
     private void checkViewport(RenderTarget target) {
-        int[] max = NativeHost.maxViewportDims();
+        MaxViewport max = MaxViewport.ofGl();
         Size largest = target.largestSize();
         List<Size> sizes = options.lifecycle() != null ? options.lifecycle().check(options.frames(), options.size())
                 : List.of(options.size());
         for (Size size : sizes) {
             String which = size.equals(options.size()) ? "" : " (" + size + ", which --lifecycle asks for)";
-            if (size.width() > max[0] || size.height() > max[1]) {
-                throw new SizeLimitException("this GL's viewport is at most " + max[0] + "x" + max[1]
-                        + " (GL_MAX_VIEWPORT_DIMS)" + which);
-            }
+            if (!max.holds(size)) throw new SizeLimitException("this GL's viewport is at most " + max + which);
             if (largest != null && (size.width() > largest.width() || size.height() > largest.height())) {
                 throw new SizeLimitException("the EGL config's pbuffers are at most " + largest
                         + " (EGL_MAX_PBUFFER_WIDTH x EGL_MAX_PBUFFER_HEIGHT)" + which);
