@@ -27,8 +27,8 @@ import picocli.CommandLine.Model.UsageMessageSpec;
 
 /**
  * The options of orvik and of orvik report, built by code. picocli would read
- * the same from annotations, by reflection on every start: about 50 ms before
- * the first frame. orvik's own options are RunOption's, in its order;
+ * the same from annotations, by reflection on every start, before the first
+ * frame. orvik's own options are RunOption's, in its order;
  * orvik report's are listed in --help in the order given here.
  */
 final class Commands {

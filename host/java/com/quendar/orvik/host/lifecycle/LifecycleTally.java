@@ -81,7 +81,7 @@ public final class LifecycleTally {
 
     /**
      * Resident memory's growth per cycle after the first tenth of them, in which a GL and the JVM allocate
-     * what they keep for good (softpipe some 140 MB in its first ten contexts); 0 when growthFrom is.
+     * what they keep for good (softpipe the most, in its first contexts); 0 when growthFrom is.
      */
     public double kilobytesPerCycle() {
         int from = growthFrom();

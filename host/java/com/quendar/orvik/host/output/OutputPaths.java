@@ -52,8 +52,8 @@ public final class OutputPaths {
 
     // access() lets root write anywhere, /proc too, where no file can be
     // made: only making one shows that it can be. The name is the pid's and
-    // the clock's, not File.createTempFile's: its SecureRandom costs a start
-    // about 10 ms. createNewFile fails as createTempFile does, in errno's words.
+    // the clock's, not File.createTempFile's: its SecureRandom is slow to
+    // set up at a start. createNewFile fails as createTempFile does, in errno's words.
     private static String writeProblem(Path folder) {
         try {
             long pid = ProcessHandle.current().pid();

@@ -40,7 +40,8 @@ public final class Signals {
 
     /**
      * Makes the handler's proxy class, which install() then finds made: a thread of the start does, while
-     * picocli builds the options (about 5 ms of a start). Any failure is left to install() to meet.
+     * picocli builds the options, so that the main thread does not wait for it. Any failure is left to
+     * install() to meet.
      */
     public static void prepare() {
         try {

@@ -8,7 +8,7 @@ import java.nio.charset.StandardCharsets;
 
 /**
  * The line of a frame that passed or was not checked, nearly every line of a
- * report, written and read by hand: through gson each took 10 to 30 µs
+ * report, written and read by hand: through gson each would cost its frame
  * more. What it writes is what ReportJson writes of the same Frame, byte for
  * byte; what it reads is any such line, and it leaves every other line,
  * and any that is not quite that, to ReportJson.
@@ -69,8 +69,8 @@ public final class FrameLine {
 
     /**
      * The same, the grey checked to be a number but left null without
-     * withGrey, for a reader that shows no grey: parsing it made the first
-     * read of a report of 20,000 frames some 15% slower.
+     * withGrey, for a reader that shows no grey: parsing it slows the first
+     * read of a long report.
      */
     public static ReportEvent.Frame read(byte[] b, int start, int length, boolean withGrey) {
         int end = start + length;

@@ -8,7 +8,7 @@ import java.util.Map;
  * the others are written as null; a field left out with another is left out
  * exactly when that one is. A record declares its own as LEFT_OUT, by the
  * names of its components: a table of the record's, not annotations, which
- * the JVM takes some 15 ms to read the first time, at every run's start.
+ * the JVM is slow to read the first time, at every run's start.
  */
 public final class LeftOut {
     /** A record's static field of this type. */

@@ -78,8 +78,9 @@ public final class GlStacks {
 
     /**
      * Reads the table on the calling thread, before the first use of GlStacks
-     * needs it: a thread of the start does, while picocli builds the options
-     * (about 9 ms of a start). A failure is GlStacks' own, at its first use.
+     * needs it: a thread of the start does, while picocli builds the options,
+     * so that the main thread does not wait for it. A failure is GlStacks'
+     * own, at its first use.
      */
     public static void readAhead() {
         Table.READ.run();

@@ -6,7 +6,7 @@ import java.math.RoundingMode;
 /**
  * Numbers with a fixed count of decimals, as "%.2f" writes them but with a
  * point in every locale. Not through Formatter: its first use loads the
- * locale data, about 17 ms of every start.
+ * locale data, a cost every start would pay.
  */
 public final class Decimals {
     private Decimals() {}

@@ -11,7 +11,7 @@ public record Size(int width, int height) {
     }
 
     // Written out, as a record's own are bootstrapped through method handles
-    // on first use: 15 ms of the first frame, which compares sizes.
+    // on first use, a cost the first frame, which compares sizes, would pay.
     @Override
     public boolean equals(Object other) {
         return other instanceof Size s && s.width == width && s.height == height;
