@@ -1,5 +1,9 @@
 #include "egl_core.h"
 
+#include <EGL/eglext.h>
+
+#include <cstdio>
+
 #include "egl_error.h"
 
 bool EglCore::fail(const std::string& what) {
@@ -50,9 +54,51 @@ bool EglCore::chooseRgba8888Config(EGLint surfaceType) {
     return false;
 }
 
+bool EglCore::hasExtension(const char* name) const {
+    const char* list = eglString(EGL_EXTENSIONS);
+    if (list == nullptr) return false;
+    std::string padded = std::string(" ") + list + " ";
+    return padded.find(std::string(" ") + name + " ") != std::string::npos;
+}
+
+// EGL 1.5's attribute where the display is 1.5, else EGL_KHR_create_context's
+// flag; a display that refuses both gets a plain context, and says why.
+EGLContext EglCore::createDebugContext() {
+    debugRefused_.clear();
+    int major = 0;
+    int minor = 0;
+    const char* version = eglString(EGL_VERSION);
+    if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) != 2) major = minor = 0;
+    if (major > 1 || (major == 1 && minor >= 5)) {
+        const EGLint attribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_CONTEXT_OPENGL_DEBUG, EGL_TRUE, EGL_NONE};
+        EGLContext context = eglCreateContext(display(), config_, EGL_NO_CONTEXT, attribs);
+        if (context != EGL_NO_CONTEXT) return context;
+        debugRefused_ = "EGL_CONTEXT_OPENGL_DEBUG: " + eglErrorName(eglGetError());
+    }
+    if (hasExtension("EGL_KHR_create_context")) {
+        const EGLint attribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_CONTEXT_FLAGS_KHR,
+                                  EGL_CONTEXT_OPENGL_DEBUG_BIT_KHR, EGL_NONE};
+        EGLContext context = eglCreateContext(display(), config_, EGL_NO_CONTEXT, attribs);
+        if (context != EGL_NO_CONTEXT) {
+            debugRefused_.clear();
+            return context;
+        }
+        debugRefused_ += (debugRefused_.empty() ? "" : ", ") + std::string("EGL_CONTEXT_FLAGS_KHR: ") +
+                         eglErrorName(eglGetError());
+    }
+    if (debugRefused_.empty()) {
+        debugRefused_ = std::string("EGL ") + (version != nullptr ? version : "?") +
+                        " has neither EGL_CONTEXT_OPENGL_DEBUG nor EGL_KHR_create_context";
+    }
+    return EGL_NO_CONTEXT;
+}
+
 bool EglCore::createContext() {
-    const EGLint attribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    EGLContext context = eglCreateContext(display(), config_, EGL_NO_CONTEXT, attribs);
+    EGLContext context = debugAsked_ ? createDebugContext() : EGL_NO_CONTEXT;
+    if (context == EGL_NO_CONTEXT) {
+        const EGLint attribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        context = eglCreateContext(display(), config_, EGL_NO_CONTEXT, attribs);
+    }
     if (context == EGL_NO_CONTEXT) return fail("eglCreateContext");
     context_ = EglContextOwner(context, {display()});
     return true;

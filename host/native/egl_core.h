@@ -36,6 +36,11 @@ public:
     // of alpha, which a compositor shows as transparent.
     bool chooseRgba8888Config(EGLint surfaceType);
     void useConfig(EGLConfig config) { config_ = config; }
+    // Contexts made from now on are asked to be debug ones (--gl-debug).
+    void askDebugContext(bool debug) { debugAsked_ = debug; }
+    bool debugAsked() const { return debugAsked_; }
+    // A debug context asked for and refused falls back to a plain one; why it was refused, empty when it was not.
+    const std::string& debugRefused() const { return debugRefused_; }
     bool createContext();
     void destroyContext() { context_.reset(); }
     bool hasContext() const { return context_ != nullptr; }
@@ -68,12 +73,17 @@ public:
     bool sizeRefused() const { return failure_.sizeRefused; }
 
 private:
+    EGLContext createDebugContext();
+    bool hasExtension(const char* name) const;
+
     // In the order of their making, so each goes before what it was made on.
     EglDisplayOwner display_;
     EGLConfig config_ = nullptr;
     EglContextOwner context_;
     EglSurfaceOwner surface_;
     SessionFailure failure_;
+    bool debugAsked_ = false;
+    std::string debugRefused_;
 };
 
 #endif

@@ -36,9 +36,10 @@ bool HeadlessBackend::createSurface(EglCore& egl, int width, int height) {
     return true;
 }
 
-std::unique_ptr<RenderSession> prepareHeadlessSession(SessionFailure* failure) {
+std::unique_ptr<RenderSession> prepareHeadlessSession(SessionFailure* failure, bool debug) {
     auto session = std::make_unique<RenderSession>(std::make_unique<HeadlessBackend>());
     EglCore& egl = session->egl();
+    egl.askDebugContext(debug);
     if (egl.openDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY) &&
         egl.chooseRgba8888Config(EGL_PBUFFER_BIT) && egl.createContext()) {
         return session;
@@ -53,7 +54,7 @@ bool openPbuffer(RenderSession& prepared, int width, int height) {
 }
 
 std::unique_ptr<RenderSession> openSession(const HeadlessPbuffer& pbuffer, SessionFailure* failure) {
-    std::unique_ptr<RenderSession> session = prepareHeadlessSession(failure);
+    std::unique_ptr<RenderSession> session = prepareHeadlessSession(failure, pbuffer.debug);
     if (session == nullptr) return nullptr;
     if (openPbuffer(*session, pbuffer.width, pbuffer.height)) return session;
     *failure = session->egl().failure();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "com_quendar_orvik_host_natives_NativeHost.h"
+#include "gl_errors.h"
 #include "jni_support.h"
 
 // NativeHost names the GL strings it asks for; the header must agree.
@@ -15,9 +16,7 @@ static_assert(com_quendar_orvik_host_natives_NativeHost_GL_RENDERER == GL_RENDER
 static_assert(com_quendar_orvik_host_natives_NativeHost_GL_VERSION == GL_VERSION, "NativeHost.GL_VERSION");
 static_assert(com_quendar_orvik_host_natives_NativeHost_GL_EXTENSIONS == GL_EXTENSIONS, "NativeHost.GL_EXTENSIONS");
 
-namespace {
-
-// The one table of GL error names; Java asks for them through glErrorName.
+// The one table of GL error names; Java asks for them through NativeHost.glErrorName.
 const char* glErrorName(GLenum code) {
     switch (code) {
         case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
@@ -28,6 +27,8 @@ const char* glErrorName(GLenum code) {
     }
     return nullptr;
 }
+
+namespace {
 
 std::string describeGlError(GLenum code) {
     if (const char* name = glErrorName(code)) return name;

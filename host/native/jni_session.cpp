@@ -22,7 +22,8 @@ static RenderSession* prepared = nullptr;
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeHost_openHeadless(JNIEnv* env, jclass,
-                                                                                    jint width, jint height) {
+                                                                                    jint width, jint height,
+                                                                                    jboolean debug) {
     std::unique_ptr<RenderSession> ready;
     {
         std::lock_guard<std::mutex> hold(preparedLock);
@@ -30,7 +31,18 @@ JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeHost_openHeadl
         prepared = nullptr;
     }
     SessionFailure failure;
-    if (ready == nullptr) return handOver(env, openSession(HeadlessPbuffer{width, height}, &failure), failure);
+    if (ready == nullptr) {
+        return handOver(env, openSession(HeadlessPbuffer{width, height, debug == JNI_TRUE}, &failure), failure);
+    }
+    // The arguments were guessed at before they were parsed: a context of the other kind is made anew.
+    if (ready->egl().debugAsked() != (debug == JNI_TRUE)) {
+        ready->egl().destroyContext();
+        ready->egl().askDebugContext(debug == JNI_TRUE);
+        if (!ready->egl().createContext()) {
+            throwSessionError(env, ready->egl().failure());
+            return 0;
+        }
+    }
     if (!openPbuffer(*ready, width, height)) {
         throwSessionError(env, ready->egl().failure());
         return 0;
@@ -38,9 +50,10 @@ JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeHost_openHeadl
     return handOver(env, std::move(ready), failure);
 }
 
-JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_prepareHeadless(JNIEnv*, jclass) {
+JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_prepareHeadless(JNIEnv*, jclass,
+                                                                                       jboolean debug) {
     SessionFailure failure;
-    std::unique_ptr<RenderSession> session = prepareHeadlessSession(&failure);
+    std::unique_ptr<RenderSession> session = prepareHeadlessSession(&failure, debug == JNI_TRUE);
     if (session == nullptr) return;
     std::lock_guard<std::mutex> hold(preparedLock);
     if (prepared == nullptr) prepared = session.release();

@@ -35,11 +35,12 @@ extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWayland_open(JNIEnv* env, jclass, jint width,
                                                                                jint height, jboolean fullscreen,
-                                                                               jstring title, jint swapInterval) {
+                                                                               jstring title, jint swapInterval,
+                                                                               jboolean debug) {
     std::string name = stringOf(env, title);
     if (env->ExceptionCheck()) return 0;
     SessionFailure failure;
-    WaylandToplevel toplevel{width, height, fullscreen == JNI_TRUE, name};
+    WaylandToplevel toplevel{width, height, fullscreen == JNI_TRUE, name, debug == JNI_TRUE};
     return handOver(env, openSession(toplevel, swapInterval, &failure), failure);
 }
 

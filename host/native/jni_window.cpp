@@ -59,8 +59,8 @@ JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_initX11T
 }
 
 JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_open(JNIEnv* env, jclass, jobject canvas,
-                                                                      jint swapInterval) {
-    X11Window canvasWindow{"", 0, 0};
+                                                                      jint swapInterval, jboolean debug) {
+    X11Window canvasWindow{"", 0, 0, debug == JNI_TRUE};
     std::string error;
     bool read = readCanvasWindow(env, canvas, &canvasWindow, &error);
     if (env->ExceptionCheck()) return 0;

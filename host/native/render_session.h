@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "egl_core.h"
+#include "gl_debug_queue.h"
 #include "surface_backend.h"
 
 class RenderSession {
@@ -15,6 +16,11 @@ public:
     EglCore& egl() { return egl_; }
     const EglCore& egl() const { return egl_; }
     SurfaceBackend& backend() { return *backend_; }
+    // The driver's messages (--gl-debug), whose callback gets this queue.
+    GlDebugQueue& debugQueue() { return debugQueue_; }
+    // Whether debug output was started, so that a context made anew gets it too.
+    bool debugOutput() const { return debugOutput_; }
+    void setDebugOutput() { debugOutput_ = true; }
 
     // These return false on failure and say why in egl().
     bool createSurface(int width, int height) { return backend_->createSurface(egl_, width, height); }
@@ -40,6 +46,9 @@ public:
 private:
     void destroySurface();
 
+    // First, so it goes last: the callback may run until the context is gone.
+    GlDebugQueue debugQueue_;
+    bool debugOutput_ = false;
     std::unique_ptr<SurfaceBackend> backend_;
     // After the back end, so EGL goes first: its surface draws to the back
     // end's window, and its display is on the back end's connection.

@@ -14,9 +14,11 @@
 #include "render_session.h"
 
 // The surfaceless platform, a pbuffer of width x height.
+// debug, in each: the context is asked to be a debug one (--gl-debug).
 struct HeadlessPbuffer {
     int width;
     int height;
+    bool debug = false;
 };
 
 // EGL's X11 platform on a connection of its own to displayName, a surface for
@@ -25,6 +27,7 @@ struct X11Window {
     std::string displayName;
     unsigned long window;
     unsigned long visualId;
+    bool debug = false;
 };
 
 // An xdg-shell toplevel on the compositor WAYLAND_DISPLAY names, of the size
@@ -34,6 +37,7 @@ struct WaylandToplevel {
     int height;
     bool fullscreen;
     std::string title;
+    bool debug = false;
 };
 
 std::unique_ptr<RenderSession> openSession(const HeadlessPbuffer& pbuffer, SessionFailure* failure);
@@ -47,7 +51,7 @@ std::unique_ptr<RenderSession> openSession(const WaylandToplevel& toplevel, int 
 // size and may run on another thread: the display, its config and a
 // context; then the pbuffer, made current on the calling thread. On
 // failure openPbuffer leaves the session to be deleted.
-std::unique_ptr<RenderSession> prepareHeadlessSession(SessionFailure* failure);
+std::unique_ptr<RenderSession> prepareHeadlessSession(SessionFailure* failure, bool debug = false);
 bool openPbuffer(RenderSession& prepared, int width, int height);
 
 #endif

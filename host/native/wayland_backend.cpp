@@ -268,6 +268,7 @@ std::unique_ptr<RenderSession> openSession(const WaylandToplevel& toplevel, int 
     WaylandBackend& wayland = *backend;
     auto session = std::make_unique<RenderSession>(std::move(backend));
     EglCore& egl = session->egl();
+    egl.askDebugContext(toplevel.debug);
     if (wayland.openToplevel(egl, toplevel.fullscreen, toplevel.title) &&
         egl.openDisplay(EGL_PLATFORM_WAYLAND_KHR, wayland.display()) && egl.chooseRgba8888Config(EGL_WINDOW_BIT) &&
         egl.createContext() && session->createSurface(0, 0) && session->makeCurrent()) {

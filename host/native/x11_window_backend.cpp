@@ -111,6 +111,7 @@ std::unique_ptr<RenderSession> openSession(const X11Window& window, int swapInte
     X11WindowBackend& x11 = *backend;
     auto session = std::make_unique<RenderSession>(std::move(backend));
     EglCore& egl = session->egl();
+    egl.askDebugContext(window.debug);
     if (x11.connect(egl, window.displayName) && egl.openDisplay(EGL_PLATFORM_X11_KHR, x11.display()) &&
         x11.chooseConfig(egl, window.visualId) && egl.createContext() && session->createSurface(0, 0) &&
         session->makeCurrent() && egl.setSwapInterval(swapInterval)) {

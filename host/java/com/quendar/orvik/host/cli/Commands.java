@@ -46,6 +46,14 @@ final class Commands {
      * in this process. A guess that errs towards no: arguments that are a usage
      * error may get a yes.
      */
+    /** Whether these arguments, before they are parsed, seem to ask for --gl-debug. */
+    static boolean glDebugAsked(String[] args) {
+        for (String arg : args) {
+            if (arg.equals(RunOption.GL_DEBUG.option())) return true;
+        }
+        return false;
+    }
+
     static boolean drawHeadlessHere(String[] args) {
         if (args.length > 0 && args[0].equals(REPORT_COMMAND)) return false;
         for (String arg : args) {

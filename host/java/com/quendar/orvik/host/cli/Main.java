@@ -63,7 +63,7 @@ public final class Main implements Callable<Integer> {
     // stdout as the file it is, so that a failed write says why; the
     // launcher says whether stderr is a terminal, which Java cannot tell.
     public static void main(String[] args) {
-        if (Commands.drawHeadlessHere(args)) DisplayAhead.start();
+        if (Commands.drawHeadlessHere(args)) DisplayAhead.start(Commands.glDebugAsked(args));
         // What a run needs later and has no effect outside the JVM is made on
         // threads of their own meanwhile, on other cores: the stacks table and
         // the signal handlers' proxy; the JVM's machinery for lambdas, which the
@@ -203,9 +203,11 @@ public final class Main implements Callable<Integer> {
         System.setProperty("java.awt.headless", Boolean.toString(!window));
         int exit = window ? new WindowRun(options, printer, GlStacks::ofRenderer, watchdog).run()
                 : options.surface() == RunOptions.Surface.WAYLAND ? new RenderRun(options, printer,
-                        size -> WaylandTarget.open(size, options.fullscreen(), options.fps() > 0 ? 0 : 1),
+                        size -> WaylandTarget.open(size, options.fullscreen(), options.fps() > 0 ? 0 : 1,
+                                options.glDebug()),
                         GlStacks::ofRenderer, watchdog).run()
-                : new RenderRun(options, printer, PbufferTarget::open, GlStacks::ofRenderer, watchdog).run();
+                : new RenderRun(options, printer, size -> PbufferTarget.open(size, options.glDebug()),
+                        GlStacks::ofRenderer, watchdog).run();
         return RunPages.write(options, exit, GlStacks::nameOfRenderer, printer::result, printer::error);
     }
 

@@ -15,7 +15,8 @@ public final class DisplayAhead {
 
     private DisplayAhead() {}
 
-    public static synchronized void start() {
+    /** debug: the context is to be a debug one, as the arguments seem to ask (--gl-debug). */
+    public static synchronized void start(boolean debug) {
         if (thread != null) return;
         // Not a lambda: the first one met sets up the JVM's machinery for them,
         // which another thread does meanwhile.
@@ -30,7 +31,7 @@ public final class DisplayAhead {
                     return;
                 }
                 StandardOutput.keepOffNativeWrites();
-                NativeHost.prepareHeadless();
+                NativeHost.prepareHeadless(debug);
             }
         };
         thread.setDaemon(true);

@@ -32,15 +32,16 @@ public final class NativeHost {
 
     /**
      * Surfaceless EGL display, a pbuffer of this size, current on this thread; returns its handle. A size
-     * past the config's EGL_MAX_PBUFFER_WIDTH or _HEIGHT throws {@link SizeLimitException}.
+     * past the config's EGL_MAX_PBUFFER_WIDTH or _HEIGHT throws {@link SizeLimitException}. debug asks
+     * for a debug context (--gl-debug), as every opener's debug does.
      */
-    public static native long openHeadless(int width, int height);
+    public static native long openHeadless(int width, int height, boolean debug);
 
     /**
      * Makes ready on this thread what openHeadless then needs no size for:
      * the display, its config and a context. Its failures are openHeadless's to tell.
      */
-    static native void prepareHeadless();
+    static native void prepareHeadless(boolean debug);
 
     // The session natives below take a session of either kind: this one's, or NativeWindow.open's.
 
@@ -122,6 +123,19 @@ public final class NativeHost {
 
     /** A new context and surface on the session's display and config, current on this thread; sizes as above. */
     public static native void restoreContext(long session, int width, int height);
+
+    /**
+     * With the session's context current: KHR_debug's output on, synchronous, into the session's queue, and
+     * again in each context restoreContext makes. Null when the context is a debug one; otherwise what falls
+     * short, in one line (the messages the GL still gives are queued all the same).
+     */
+    public static native String startDebugOutput(long session);
+
+    /**
+     * Hands the listener every driver message queued since the last call, in order, on this thread; returns
+     * how many were dropped meanwhile for a queue that was full. What the listener throws ends the drain.
+     */
+    public static native int takeDebugMessages(long session, DebugListener listener);
 
     /** The renderer's gProgram: the handle of the program its last init built, 0 before any or after a failure. */
     public static native int libraryProgram();

@@ -29,7 +29,7 @@ public final class NativeWindow {
      * display, makes a window surface with a config on the window's visual and
      * makes it current on this thread; returns the session's handle.
      */
-    public static native long open(Canvas canvas, int swapInterval);
+    public static native long open(Canvas canvas, int swapInterval, boolean debug);
 
     /** The X window the surface draws to. */
     public static native long windowId(long session);

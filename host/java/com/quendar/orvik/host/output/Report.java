@@ -13,6 +13,7 @@ import com.quendar.orvik.host.oracle.Argb;
 import com.quendar.orvik.host.oracle.Region;
 import com.quendar.orvik.host.oracle.Oracle;
 import com.quendar.orvik.host.oracle.WrongPixels;
+import com.quendar.orvik.host.values.GlDebug;
 import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.schema.FrameLine;
 import com.quendar.orvik.host.schema.ReportEvent;
@@ -112,6 +113,12 @@ public final class Report implements Closeable {
         write(new ReportEvent.GlError(frame, call, "0x" + Integer.toHexString(code), name));
     }
 
+    /** A driver's KHR_debug message (--gl-debug), in the frame it came in (0 for init's); codes as KHR_debug's. */
+    public void glDebug(int frame, int source, int type, int id, int severity, String text) {
+        write(new ReportEvent.GlDebug(frame, GlDebug.source(source), GlDebug.type(type), Integer.toUnsignedLong(id),
+                GlDebug.severity(severity), text));
+    }
+
     /**
      * A frame and how long it took: unchecked without --verify, or for the
      * reason given; otherwise passed, or failed with what was wrong, with the
@@ -177,11 +184,13 @@ public final class Report implements Closeable {
      * The end of a run that got to its frames, with the reason a person
      * reads; CPU times are per frame, the process's and the GL thread's;
      * errorRecords counts the log's error-priority records; lifecycle is null
-     * without --lifecycle, plan without --verify or before one was chosen.
+     * without --lifecycle, plan without --verify or before one was chosen,
+     * glDebug without --gl-debug.
      */
     public void summary(int frames, double seconds, double framesPerSecond, double p50Millis, double p95Millis,
             double p99Millis, double cpuMillis, double glThreadCpuMillis, int errorRecords, int glErrors,
-            Verdict verdict, String reason, LifecycleTally lifecycle, ReadPlan plan) {
+            Verdict verdict, String reason, LifecycleTally lifecycle, ReadPlan plan,
+            ReportEvent.GlDebugCounts glDebug) {
         ReportEvent.LifecycleTotals totals = lifecycle == null ? null
                 : new ReportEvent.LifecycleTotals(lifecycle.events(), lifecycle.maxPrograms(),
                         lifecycle.maxShaders(), lifecycle.firstKb(), lifecycle.lastKb(), lifecycle.cycles(),
@@ -189,7 +198,7 @@ public final class Report implements Closeable {
         synchronized (this) {
             write(new ReportEvent.Summary(frames, seconds, framesPerSecond, p50Millis, p95Millis, p99Millis,
                     cpuMillis, glThreadCpuMillis, errorRecords, glErrors, verdict, reason,
-                    plan == null ? null : plan.word(), expectedWord(), expectedReason(), tries(), totals));
+                    plan == null ? null : plan.word(), expectedWord(), expectedReason(), tries(), totals, glDebug));
         }
     }
 
@@ -200,7 +209,7 @@ public final class Report implements Closeable {
      */
     public synchronized void summaryWithoutFrames(Verdict verdict, String reason) {
         write(new ReportEvent.Summary(frameLines, null, null, null, null, null, null, null, null, null, verdict,
-                reason, null, expectedWord(), expectedReason(), tries(), null));
+                reason, null, expectedWord(), expectedReason(), tries(), null, null));
     }
 
     // What the summary says beside the run's own verdict: --expect's line, and the tries before.

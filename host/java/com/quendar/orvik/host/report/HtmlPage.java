@@ -2,6 +2,7 @@ package com.quendar.orvik.host.report;
 
 import com.quendar.orvik.host.schema.Event;
 import com.quendar.orvik.host.values.Verdict;
+import com.quendar.orvik.host.values.Words;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.UncheckedIOException;
@@ -170,6 +171,7 @@ public final class HtmlPage {
         times(page, run);
         rejected(page, run, id);
         glErrors(page, run);
+        debug(page, run);
         log(page, run);
         pngs(page, run, id);
         page.append("</section>\n");
@@ -291,6 +293,32 @@ public final class HtmlPage {
                     .append(e.times()).append("</td><td class=\"number\">").append(e.firstFrame()).append("</td></tr>");
         }
         page.append("</tbody></table></section>");
+    }
+
+    // The driver's own words (--gl-debug), in the order they came.
+    private static void debug(StringBuilder page, RunReport run) {
+        if (!run.glDebug()) return;
+        page.append("<section class=\"gl-debug\"><h2>GL debug messages</h2><p class=\"note\">")
+                .append(Words.count(run.debugCount(), "message")).append(" from the driver (--gl-debug).</p>");
+        if (run.debugCount() == 0) {
+            page.append("</section>");
+            return;
+        }
+        page.append("<table class=\"debug-messages\"><thead><tr><th>frame</th><th>severity</th><th>source</th>")
+                .append("<th>type</th><th>id</th><th>text</th></tr></thead><tbody>");
+        List<RunReport.DebugMessage> shown = run.debugMessages().subList(0, Math.min(run.debugMessages().size(), LOG_ROWS));
+        for (RunReport.DebugMessage m : shown) {
+            page.append("<tr class=\"severity-").append(Html.esc(m.severity())).append("\"><td class=\"number\">")
+                    .append(m.frame()).append("</td><td>").append(Html.esc(m.severity())).append("</td><td>")
+                    .append(Html.esc(m.source())).append("</td><td>").append(Html.esc(m.type()))
+                    .append("</td><td class=\"number\">").append(m.id()).append("</td><td class=\"code\">")
+                    .append(Html.esc(m.text() == null ? "" : m.text().stripTrailing())).append("</td></tr>");
+        }
+        page.append("</tbody></table>");
+        if (run.debugCount() > shown.size()) {
+            page.append("<p class=\"note\">").append(run.debugCount() - shown.size()).append(" more in the report.</p>");
+        }
+        page.append("</section>");
     }
 
     // Error records first, then every record in the order logged.

@@ -82,7 +82,7 @@ public final class JunitXml {
         cases.add(new Case("frames verified", run.totalMs() / 1000, frames));
         for (RunReport.Frame f : rejected) {
             RunReport.Failure m = f.failure();
-            String text = m != null ? m.text() : "frame " + f.frame() + ": rejected";
+            String text = (m != null ? m.text() : "frame " + f.frame() + ": rejected") + debugOf(run, f.frame());
             String detail = m == null ? null : text + "\n" + m.pixels() + " pixels wrong in all; the largest region x "
                     + m.left() + ".." + m.right() + ", y " + m.top() + ".." + m.bottom() + " with " + m.regionPixels()
                     + "; at (" + m.x() + ", " + m.y() + ") expected " + m.expected() + ", observed " + m.observed() + "\n";
@@ -126,6 +126,18 @@ public final class JunitXml {
                 || run.verdict() == Verdict.ERROR;
         cases.add(new Case("run completed", 0, incomplete ? new Outcome("error", run.reason(), null) : null));
         return expected(run, cases);
+    }
+
+    // The driver's words in the frame (--gl-debug): what it said of the call that went wrong.
+    private static String debugOf(RunReport run, int frame) {
+        List<RunReport.DebugMessage> messages = run.debugOfRejected(frame);
+        if (messages.isEmpty()) return "";
+        StringBuilder text = new StringBuilder("; GL debug:");
+        for (RunReport.DebugMessage d : messages) {
+            text.append(" [").append(d.severity()).append(' ').append(d.source()).append(' ').append(d.type())
+                    .append(' ').append(d.id()).append("] ").append(d.text() == null ? "" : d.text().strip());
+        }
+        return text.toString();
     }
 
     // A run that came to the verdict --expect lists fails nothing: each case

@@ -3,6 +3,7 @@ package com.quendar.orvik.host.report;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.HashMap;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
@@ -24,6 +25,11 @@ final class KeptEvents {
     final List<RunReport.Mark> marks = new ArrayList<>();
     long markCount;
     long problemsUnkept; // lifecycle problems among the events past MARKS_KEPT
+    final List<RunReport.DebugMessage> debug = new ArrayList<>();
+    long debugCount;
+    // The latest frame's messages, until a message of another frame: its line comes after them.
+    private final List<RunReport.DebugMessage> frameDebug = new ArrayList<>();
+    final Map<Integer, List<RunReport.DebugMessage>> rejectedDebug = new HashMap<>();
     final List<RunReport.Png> pngs = new ArrayList<>();
     long pngCount;
     final List<RunReport.Rejected> rejected = new ArrayList<>();
@@ -53,6 +59,16 @@ final class KeptEvents {
         } else if (glErrors.size() < GL_ERROR_KINDS) {
             glErrors.put(key, new RunReport.GlErrors(call, code, name, frame, 1));
         }
+    }
+
+    void addDebug(RunReport.DebugMessage m) {
+        if (debugCount++ < RunReport.DEBUG_KEPT) debug.add(m);
+        if (!frameDebug.isEmpty() && frameDebug.get(0).frame() != m.frame()) frameDebug.clear();
+        if (frameDebug.size() < RunReport.FRAME_DEBUG_KEPT) frameDebug.add(m);
+    }
+
+    void frameRejected(int frame) {
+        if (!frameDebug.isEmpty() && frameDebug.get(0).frame() == frame) rejectedDebug.put(frame, List.copyOf(frameDebug));
     }
 
     void addMark(RunReport.Mark m) {

@@ -79,6 +79,11 @@ final class ReportReading {
                 ReportEvent.GlError e = (ReportEvent.GlError) line;
                 run.kept().addGlError(e.frame(), e.call(), e.code(), e.name());
             }
+            case GL_DEBUG -> {
+                ReportEvent.GlDebug d = (ReportEvent.GlDebug) line;
+                run.kept().addDebug(new RunReport.DebugMessage(d.frame(), d.source(), d.type(), d.id(), d.severity(),
+                        d.text()));
+            }
             case FRAME -> run.addFrame(frame((ReportEvent.Frame) line));
             case RESIZE -> {
                 ReportEvent.Resize r = (ReportEvent.Resize) line;
@@ -94,7 +99,8 @@ final class ReportReading {
                 ReportEvent.Summary s = (ReportEvent.Summary) line;
                 run.ended(new RunReport.Summary(s.verdict(), s.reason(), s.frames(), s.framesPerSecond(), s.p50Ms(), s.p95Ms(),
                         s.p99Ms(), s.cpuMsPerFrame(), s.glThreadCpuMsPerFrame(), s.glErrors(),
-                        Expectations.Expected.of(s.expected(), s.expectedReason()), s.earlierTries()));
+                        Expectations.Expected.of(s.expected(), s.expectedReason()), s.earlierTries(),
+                        s.glDebug() != null));
             }
             case SETUP -> {} // a report's first line, read before the rest
         }

@@ -23,6 +23,10 @@ public final class RunReport {
     static final int ERRORS_KEPT = 1_000;
     /** Resize and lifecycle events kept; past them the timeline counts them. */
     static final int MARKS_KEPT = 1_000;
+    /** The driver's messages kept for the page (--gl-debug). */
+    static final int DEBUG_KEPT = 1_000;
+    /** The driver's messages of one frame kept for its JUnit message, should the frame be rejected. */
+    static final int FRAME_DEBUG_KEPT = 20;
     /** Rejected frames kept with what was wrong in them, and their images. */
     static final int REJECTED_KEPT = 20;
     /** PNG events kept: the page's thumbnails. */
@@ -52,6 +56,9 @@ public final class RunReport {
         static final int ERROR = 6;
     }
 
+    /** A driver's KHR_debug message (--gl-debug), in the words the report gives its codes. */
+    public record DebugMessage(int frame, String source, String type, long id, String severity, String text) {}
+
     /** The GL errors of one call and code: how many, and the frame of the first. */
     public record GlErrors(String call, String code, String name, int firstFrame, long times) {}
 
@@ -77,7 +84,7 @@ public final class RunReport {
     /** As the run wrote it; a figure it did not write (an older host's, a run cut short) is null. */
     public record Summary(Verdict verdict, String reason, Integer frames, Double framesPerSecond, Double p50,
             Double p95, Double p99, Double cpuMsPerFrame, Double glThreadCpuMsPerFrame, Integer glErrors,
-            Expectations.Expected expected, List<String> earlierTries) {
+            Expectations.Expected expected, List<String> earlierTries, boolean glDebug) {
         public Summary {
             earlierTries = earlierTries == null ? List.of() : List.copyOf(earlierTries);
         }
@@ -159,6 +166,25 @@ public final class RunReport {
 
     public long glErrorCount() {
         return kept.glErrorCount;
+    }
+
+    /** The driver's first messages (--gl-debug), DEBUG_KEPT at most. */
+    public List<DebugMessage> debugMessages() {
+        return kept.debug;
+    }
+
+    public long debugCount() {
+        return kept.debugCount;
+    }
+
+    /** The driver's messages of a frame among rejectedFrames(), in the order they came; none for another. */
+    public List<DebugMessage> debugOfRejected(int frame) {
+        return kept.rejectedDebug.getOrDefault(frame, List.of());
+    }
+
+    /** Whether the run asked for the driver's messages (--gl-debug), as its summary says. */
+    public boolean glDebug() {
+        return summary != null && summary.glDebug() || kept.debugCount > 0;
     }
 
     /** Every frame of a run of FRAMES_KEPT frames or fewer; null for a longer one, which columns() draws. */
@@ -333,7 +359,10 @@ public final class RunReport {
         times.add(Math.round(f.ms() * 1e6));
         boolean failed = f.verdict() == Verdict.FAIL;
         if (failed || f.verdict() == Verdict.PASS) checkedCount++;
-        if (failed && rejectedCount++ < REJECTED_KEPT) rejectedFrames.add(f);
+        if (failed && rejectedCount++ < REJECTED_KEPT) {
+            rejectedFrames.add(f);
+            kept.frameRejected(f.frame());
+        }
         timeline.frame(f.frame(), f.ms(), failed);
         if (frames != null) {
             frames.add(new Frame(f.frame(), f.ms(), f.verdict(), null));

@@ -39,6 +39,7 @@ final class FrameLoop {
     private final RunOptions options;
     private final RenderTarget target;
     private final LogRouter log;
+    private final DebugRouter debug; // null without --gl-debug
     private final Report report;
     private final Printer printer;
     private final ProgramKeeper keeper;
@@ -48,9 +49,10 @@ final class FrameLoop {
     private final Watchdog watchdog;
 
     /** plan is how --verify reads the frames back, null without it. */
-    FrameLoop(RunOptions options, RenderTarget target, Size initSize, ReadPlan plan, LogRouter log, Report report,
-            Printer printer, ProgramKeeper keeper, LifecyclePlayer player, Watchdog watchdog) {
+    FrameLoop(RunOptions options, RenderTarget target, Size initSize, ReadPlan plan, LogRouter log, DebugRouter debug,
+            Report report, Printer printer, ProgramKeeper keeper, LifecyclePlayer player, Watchdog watchdog) {
         this.watchdog = watchdog;
+        this.debug = debug;
         this.options = options;
         this.target = target;
         this.log = log;
@@ -174,6 +176,8 @@ final class FrameLoop {
         }
         long end = System.nanoTime();
         times.add(end - begin);
+        // Before the frame's line, as its log records and GL errors are.
+        if (debug != null) debug.drain(n);
         report.frame(n, drawnFrames, end - begin, options.verify(), check.uncheckedWhy(), check.pixels(), wrong);
         if (options.wantsPng(n)) {
             Path png = writePng(image, n);

@@ -180,18 +180,20 @@ public final class RenderRun {
         ReadPlan plan = !options.verify() ? null : options.reads() != null ? options.reads()
                 : stack != null ? stack.reads() : ReadPlan.OTHER_GLS;
         log.setFrame(0);
+        DebugRouter debug = options.glDebug() ? DebugRouter.start(target, report, printer) : null;
         ProgramKeeper keeper = new ProgramKeeper();
         watchdog.enter(Call.INIT, 0);
         keeper.init(size);
         watchdog.leave();
         log.rethrowFailure();
+        if (debug != null) debug.drain(0);
         LifecyclePlayer player = options.lifecycle() == null ? null
                 : new LifecyclePlayer(options.lifecycle().events(), target, keeper, log, report,
                         options.quiet() ? null : printer);
         FrameLoop.Result result =
-                new FrameLoop(options, target, size, plan, log, report, printer, keeper, player, watchdog).run();
+                new FrameLoop(options, target, size, plan, log, debug, report, printer, keeper, player, watchdog).run();
         Summary summary = new Summary(options, log.glErrors(), log.errorRecords(), result,
-                player == null ? null : player.tally());
+                player == null ? null : player.tally(), debug);
         int exit = exit(summary.verdict().verdict(), summary.verdict().exitCode());
         watchdog.claimEnd(exit);
         // The report first: a stdout that fails then leaves a report that says how the frames went.

@@ -10,7 +10,9 @@ import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Words;
+import com.quendar.orvik.host.values.GlDebug;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.stream.Collectors;
 
@@ -21,6 +23,7 @@ final class Summary {
     private final int errorRecords;
     private final FrameLoop.Result result;
     private final LifecycleTally lifecycle; // null without --lifecycle
+    private final DebugRouter debug; // null without --gl-debug
     private final Judgement verdict;
     private final double seconds;
     private final double framesPerSecond;
@@ -30,8 +33,10 @@ final class Summary {
     private final double cpuMillis;
     private final double glThreadCpuMillis;
 
-    Summary(RunOptions options, int glErrors, int errorRecords, FrameLoop.Result result, LifecycleTally lifecycle) {
+    Summary(RunOptions options, int glErrors, int errorRecords, FrameLoop.Result result, LifecycleTally lifecycle,
+            DebugRouter debug) {
         this.options = options;
+        this.debug = debug;
         this.glErrors = glErrors;
         this.errorRecords = errorRecords;
         this.result = result;
@@ -63,6 +68,7 @@ final class Summary {
                         + Decimals.fixed(glThreadCpuMillis, 2)));
         printer.result("orvik: GL errors logged: " + glErrors);
         if (errorRecords > 0) printer.result("orvik: error records logged: " + errorRecords);
+        if (debug != null) printDebug(printer);
         if (lifecycle != null) printLifecycle(printer);
         if (result.reads() != null) printer.result("orvik: --verify " + coverage(result.reads()));
         if (!result.pngs().isEmpty()) {
@@ -76,7 +82,25 @@ final class Summary {
         report.summary(result.frames(), seconds, framesPerSecond, p50, p95, p99, cpuMillis, glThreadCpuMillis,
                 errorRecords, glErrors,
                 verdict.verdict(), verdict.reason(), lifecycle,
-                result.reads() != null ? result.reads().plan() : null);
+                result.reads() != null ? result.reads().plan() : null, debug == null ? null : debug.counts());
+    }
+
+    // "orvik: GL debug messages: 2 (high 1, notification 1)", then the first few as the driver worded them.
+    private void printDebug(Printer printer) {
+        List<String> counts = new ArrayList<>();
+        for (GlDebug.Severity s : GlDebug.Severity.values()) {
+            if (debug.count(s) > 0) counts.add(s.word() + " " + debug.count(s));
+        }
+        if (debug.dropped() > 0) counts.add(debug.dropped() + " dropped");
+        printer.result("orvik: GL debug messages: " + debug.total() + (counts.isEmpty() ? "" : " ("
+                + String.join(", ", counts) + ")"));
+        for (DebugRouter.Shown m : debug.first()) {
+            printer.result("orvik:   " + (m.frame() == 0 ? "init" : "frame " + m.frame()) + ": " + m.severity() + " "
+                    + m.source() + " " + m.type() + " " + m.id() + ": " + m.text());
+        }
+        if (debug.total() > debug.first().size()) {
+            printer.result("orvik:   ... " + (debug.total() - debug.first().size()) + " more in the report");
+        }
     }
 
     // What was read and checked: every pixel read is.

@@ -79,7 +79,7 @@ public final class WindowRun {
         }
         int swapInterval = options.fps() > 0 ? 0 : 1;
         FutureTask<Integer> frames = new FutureTask<>(
-                () -> new RenderRun(options, printer, size -> WindowTarget.open(viewer, swapInterval), stacks,
+                () -> new RenderRun(options, printer, size -> WindowTarget.open(viewer, swapInterval, options.glDebug()), stacks,
                         watchdog).run());
         new Thread(frames, "orvik-render").start();
         int code = exitCode(frames);

@@ -3,7 +3,7 @@ package com.quendar.orvik.host.schema;
 /** What a line records, named by its first field, "event". */
 public enum Event {
     SETUP("setup", ReportEvent.Setup.class), LOG("log", ReportEvent.Log.class),
-    GL_ERROR("gl_error", ReportEvent.GlError.class), FRAME("frame", ReportEvent.Frame.class),
+    GL_ERROR("gl_error", ReportEvent.GlError.class), GL_DEBUG("gl_debug", ReportEvent.GlDebug.class), FRAME("frame", ReportEvent.Frame.class),
     PNG("png", ReportEvent.Png.class), REJECTED_FRAME("rejected_frame", ReportEvent.RejectedFrame.class),
     RESIZE("resize", ReportEvent.Resize.class), LIFECYCLE("lifecycle", ReportEvent.Lifecycle.class),
     SUMMARY("summary", ReportEvent.Summary.class);

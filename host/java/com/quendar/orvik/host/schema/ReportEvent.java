@@ -33,6 +33,14 @@ public sealed interface ReportEvent {
     record GlError(int frame, String call, String code, String name) implements ReportEvent {}
 
     /**
+     * A message the driver gave through KHR_debug (--gl-debug), in the frame
+     * it came in (0 for init's and the set-up's): source, type and severity
+     * as GlDebug words them, id as the driver numbers it, text its own words.
+     */
+    record GlDebug(int frame, String source, String type, long id, String severity, String text)
+            implements ReportEvent {}
+
+    /**
      * A frame and its time: unchecked, with the reason when it was not for
      * the lack of --verify; passed, with the grey cleared to and the pixels
      * checked; or failed, with what was wrong as well. ms is null only in a
@@ -75,18 +83,22 @@ public sealed interface ReportEvent {
      * figures; CPU times are per frame, the process's and the GL thread's;
      * reads is how --verify read the frames; expected is the verdict
      * --expect lists for the run, with its reason; earlierTries what the
-     * tries before came to (--retry), left out for none.
+     * tries before came to (--retry), left out for none; glDebug, left out
+     * without --gl-debug, the driver's messages counted.
      */
     record Summary(Integer frames, Double seconds, Double framesPerSecond, Double p50Ms,
             Double p95Ms, Double p99Ms, Double cpuMsPerFrame,
             Double glThreadCpuMsPerFrame, Integer errorRecords, Integer glErrors,
             Verdict verdict, String reason, String reads, String expected,
             String expectedReason, List<String> earlierTries,
-            LifecycleTotals lifecycle) implements ReportEvent {
+            LifecycleTotals lifecycle, GlDebugCounts glDebug) implements ReportEvent {
         static final LeftOut LEFT_OUT = LeftOut.of("seconds", "framesPerSecond", "p50Ms", "p95Ms", "p99Ms",
                 "cpuMsPerFrame", "glThreadCpuMsPerFrame", "errorRecords", "glErrors", "reads", "expected",
-                "earlierTries", "lifecycle").and("expectedReason", "expected");
+                "earlierTries", "lifecycle", "glDebug").and("expectedReason", "expected");
     }
+
+    /** The driver's messages of a --gl-debug run by severity, and those dropped from a flood. */
+    record GlDebugCounts(int high, int medium, int low, int notification, int dropped) {}
 
     /** What --lifecycle came to: see lifecycle.md. */
     record LifecycleTotals(int events, int maxPrograms, int maxShaders, long firstRssKb, long lastRssKb, int cycles,

@@ -1,6 +1,7 @@
 package com.quendar.orvik.host.surface;
 
 import com.quendar.orvik.host.natives.ConfigSizes;
+import com.quendar.orvik.host.natives.DebugListener;
 import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.values.Size;
 
@@ -31,6 +32,16 @@ abstract class EglTarget implements RenderTarget {
     @Override
     public String eglVersion() {
         return NativeHost.text(NativeHost.eglString(session, NativeHost.EGL_VERSION));
+    }
+
+    @Override
+    public String startDebugOutput() {
+        return NativeHost.startDebugOutput(session);
+    }
+
+    @Override
+    public int takeDebugMessages(DebugListener listener) {
+        return NativeHost.takeDebugMessages(session, listener);
     }
 
     @Override

@@ -14,9 +14,9 @@ public final class PbufferTarget extends EglTarget {
     }
 
     // The display may be starting on a thread of its own; its wait is EGL's set-up.
-    public static PbufferTarget open(Size size) {
+    public static PbufferTarget open(Size size, boolean debug) {
         DisplayAhead.await(0);
-        return new PbufferTarget(NativeHost.openHeadless(size.width(), size.height()), size);
+        return new PbufferTarget(NativeHost.openHeadless(size.width(), size.height(), debug), size);
     }
 
     @Override

@@ -2,6 +2,7 @@ package com.quendar.orvik.host.surface;
 
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.natives.ConfigSizes;
+import com.quendar.orvik.host.natives.DebugListener;
 
 /**
  * The surface frames are drawn to, with its EGL context current on the thread
@@ -42,6 +43,15 @@ public interface RenderTarget extends AutoCloseable {
 
     /** A new context and surface on the same display and config, current, as on resume. */
     void restoreContext();
+
+    /**
+     * --gl-debug, with the context current: the driver's messages queued from now on, in this context and
+     * every one restoreContext makes. Null when the context is a debug one, else what falls short, in one line.
+     */
+    String startDebugOutput();
+
+    /** The driver's messages queued since the last call, to the listener in order; returns how many were dropped. */
+    int takeDebugMessages(DebugListener listener);
 
     /** Whether the run is to end before the next frame, as when its window was closed. */
     default boolean stopRequested() {

@@ -22,9 +22,9 @@ public final class WaylandTarget extends EglTarget {
     }
 
     /** swapInterval 1 paces the frames by the compositor's frame callbacks, 0 leaves pacing to the caller. */
-    public static WaylandTarget open(Size size, boolean fullscreen, int swapInterval) {
+    public static WaylandTarget open(Size size, boolean fullscreen, int swapInterval, boolean debug) {
         return new WaylandTarget(NativeWayland.open(size.width(), size.height(), fullscreen, WindowTitle.of(size),
-                swapInterval), fullscreen);
+                swapInterval, debug), fullscreen);
     }
 
     @Override

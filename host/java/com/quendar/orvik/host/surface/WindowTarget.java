@@ -22,8 +22,8 @@ public final class WindowTarget extends EglTarget {
     }
 
     /** swapInterval 1 paces the frames by the display's refresh, 0 leaves pacing to the caller. */
-    public static WindowTarget open(Viewer viewer, int swapInterval) {
-        return new WindowTarget(NativeWindow.open(viewer.canvas(), swapInterval), viewer);
+    public static WindowTarget open(Viewer viewer, int swapInterval, boolean debug) {
+        return new WindowTarget(NativeWindow.open(viewer.canvas(), swapInterval, debug), viewer);
     }
 
     @Override

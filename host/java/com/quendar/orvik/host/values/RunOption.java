@@ -61,6 +61,10 @@ public enum RunOption {
             + " twice, " + LifecycleScript.STANDARD_FRAMES + " frames), soak:N (N pause/resume cycles, a frame"
             + " between), storm:N (N resizes, one a frame). After each event the programs and shaders alive and the resident memory go into the summary"
             + " and the report.")),
+    GL_DEBUG(flag("--gl-debug").help("Ask EGL for a debug context and put the driver's own KHR_debug messages"
+            + " (source, type, id, severity, text) in the report, each in the frame it came in, the summary, the"
+            + " page and a failed frame's JUnit message. A GL that gives no debug context is told in one line, and"
+            + " the run goes on with the messages it still gives.")),
     QUIET(flag("--quiet").help("No log lines but error records, and no progress; failures and the summary only.")),
     GL(valued("--gl", "NAME", String.class).notHeadlessHere()
             .words(List.of(RunOption.STACKS, RunOption.GL_LIST, RunOption.GL_AVAILABLE, RunOption.GL_ALL))

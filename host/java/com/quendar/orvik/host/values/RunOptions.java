@@ -169,6 +169,10 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
             return has(RunOption.QUIET);
         }
 
+        public boolean glDebug() {
+            return has(RunOption.GL_DEBUG);
+        }
+
         public String gl() {
             return get(RunOption.GL);
         }
@@ -311,6 +315,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
 
     public boolean quiet() {
         return asked.quiet();
+    }
+
+    /** --gl-debug: a debug context, and the driver's messages in the report. */
+    public boolean glDebug() {
+        return asked.glDebug();
     }
 
     /** How many times more a run that does not pass is run, each in a fresh process. */

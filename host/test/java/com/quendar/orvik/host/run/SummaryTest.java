@@ -76,7 +76,7 @@ class SummaryTest {
                 new FrameLoop.CpuTime(1_500_000L, 900_000L));
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
-        Summary end = new Summary(options, glErrors, errorRecords, result, null);
+        Summary end = new Summary(options, glErrors, errorRecords, result, null, null);
         end.print(new Printer(print, print, false), null);
         try (Report report = Report.open(options.report())) {
             end.report(report);
@@ -114,7 +114,7 @@ class SummaryTest {
                 List.of(), null, new FrameReads(ReadPlan.BANDS), FrameLoop.CpuTime.UNKNOWN);
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
-        Summary end = new Summary(options, 0, 0, result, tally);
+        Summary end = new Summary(options, 0, 0, result, tally, null);
         end.print(new Printer(print, print, false), null);
         int code = end.verdict().exitCode();
         String printed = out.toString(StandardCharsets.UTF_8);
@@ -145,7 +145,7 @@ class SummaryTest {
                 null, List.of(), null, new FrameReads(ReadPlan.BANDS), FrameLoop.CpuTime.UNKNOWN);
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
-        new Summary(options(dir, true), 0, 0, result, tally).print(new Printer(print, print, false), null);
+        new Summary(options(dir, true), 0, 0, result, tally, null).print(new Printer(print, print, false), null);
         String printed = out.toString(StandardCharsets.UTF_8);
         assertTrue(printed.contains("orvik: lifecycle: " + events + "; after each, at most 1 program and 1 shader"
                 + " alive;"), "printed:\n" + printed);

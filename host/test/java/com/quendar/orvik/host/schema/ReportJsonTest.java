@@ -84,11 +84,11 @@ class ReportJsonTest {
     void aSummaryLeavesOutWhatItHasNotAndWritesNullForWhatItCannotSay(String what, String line) {
         Summary summary = switch (what) {
             case "figures not finite" -> new Summary(0, 0.0, Double.NaN, Double.NaN, Double.POSITIVE_INFINITY,
-                    Double.NaN, Double.NaN, Double.NaN, 0, 0, Verdict.FAIL, null, null, null, null, null, null);
+                    Double.NaN, Double.NaN, Double.NaN, 0, 0, Verdict.FAIL, null, null, null, null, null, null, null);
             case "no figures" -> new Summary(3, null, null, null, null, null, null, null, null, null, Verdict.CRASH,
-                    "CRASH", null, null, null, null, null);
+                    "CRASH", null, null, null, null, null, null);
             default -> new Summary(3, null, null, null, null, null, null, null, null, null, Verdict.CRASH, "CRASH",
-                    null, "crash", null, List.of("crash at frame 10"), null);
+                    null, "crash", null, List.of("crash at frame 10"), null, null);
         };
         assertEquals(line, ReportJson.line(summary));
     }
@@ -103,6 +103,8 @@ class ReportJsonTest {
                         new ReportEvent.Gl("OpenGL ES 3.2", "Mesa", "zink <b>", "GL_A GL_B")),
                 Event.LOG, new ReportEvent.Log(0, 6, "E", "t\u0000g", "a\u001b\"\\\n\u2028"),
                 Event.GL_ERROR, new ReportEvent.GlError(4, "glDrawArrays", "0x502", "GL_INVALID_OPERATION"),
+                Event.GL_DEBUG, new ReportEvent.GlDebug(0, "shader_compiler", "other", 4_294_967_295L, "high",
+                        "0:4(27): warning: `x' used uninitialized\n"),
                 Event.FRAME, new Frame(1, 0.5, Verdict.UNCHECKED, null, null, null, null),
                 Event.PNG, new ReportEvent.Png(50, "/out/frame-0050.png"),
                 Event.REJECTED_FRAME, new ReportEvent.RejectedFrame(8, "/o.png", "/e.png", "/d.png"),
@@ -110,7 +112,8 @@ class ReportJsonTest {
                 Event.LIFECYCLE, new ReportEvent.Lifecycle("rotate", 1, 2, 64, 32, 3, 1, 2, 70_000L, 1.5),
                 Event.SUMMARY, new Summary(20, 1.0, 20.0, 1.0, 2.0, 3.0, 0.5, 0.25, 1, 2, Verdict.PASS, "PASS",
                         "bands", "crash", "the driver aborts", List.of("crash at frame 10"),
-                        new ReportEvent.LifecycleTotals(4, 1, 2, 60_000, 61_000, 2, 3.5, 12.5)));
+                        new ReportEvent.LifecycleTotals(4, 1, 2, 60_000, 61_000, 2, 3.5, 12.5),
+                        new ReportEvent.GlDebugCounts(1, 0, 2, 3, 4)));
         assertEquals(Event.values().length, samples.size());
         for (Event event : Event.values()) {
             ReportEvent sample = samples.get(event);
