@@ -9,7 +9,10 @@
 // "hang-draw:N", "hang-read:N", "hang-swap:N" and "hang-compile:N" never
 // return from the Nth glDrawArrays, glReadPixels, eglSwapBuffers or
 // glCompileShader, as a driver that waits for a GPU that never answers.
+// "refuse-debug:1" refuses every context asked to be a debug one with
+// EGL_BAD_ATTRIBUTE, as a display that knows neither way of asking does.
 #include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -85,6 +88,41 @@ extern "C" GL_APICALL void GL_APIENTRY glCompileShader(GLuint shader) {
     static long compiles = 0;
     hangAt("hang-compile", compiles);
     real(shader);
+}
+
+namespace {
+
+void* realEgl(const char* name) { return dlsym(dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD), name); }
+
+// The error of the call refused here, for the next eglGetError.
+EGLint refusal = EGL_SUCCESS;
+
+bool asksDebug(const EGLint* attribs) {
+    for (const EGLint* a = attribs; a != nullptr && *a != EGL_NONE; a += 2) {
+        if (*a == EGL_CONTEXT_OPENGL_DEBUG || *a == EGL_CONTEXT_FLAGS_KHR) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" EGLContext eglCreateContext(EGLDisplay display, EGLConfig config, EGLContext share, const EGLint* attribs) {
+    using Create = EGLContext (*)(EGLDisplay, EGLConfig, EGLContext, const EGLint*);
+    static Create real = reinterpret_cast<Create>(realEgl("eglCreateContext"));
+    if (faultAt("refuse-debug") > 0 && asksDebug(attribs)) {
+        refusal = EGL_BAD_ATTRIBUTE;
+        return EGL_NO_CONTEXT;
+    }
+    return real(display, config, share, attribs);
+}
+
+extern "C" EGLint eglGetError() {
+    using Error = EGLint (*)();
+    static Error real = reinterpret_cast<Error>(realEgl("eglGetError"));
+    if (refusal == EGL_SUCCESS) return real();
+    EGLint refused = refusal;
+    refusal = EGL_SUCCESS;
+    return refused;
 }
 
 extern "C" EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface) {

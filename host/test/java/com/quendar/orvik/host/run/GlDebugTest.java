@@ -17,6 +17,7 @@ import java.util.HexFormat;
 import java.util.List;
 import java.util.Map;
 import java.util.Set;
+import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
@@ -34,6 +35,48 @@ class GlDebugTest {
     private static final String VERTEX = "attribute vec4 vPosition;\nvoid main() {\n  gl_Position = vPosition;\n}\n";
     private static final String FRAGMENT =
             "precision mediump float;\nvoid main() {\n  gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0);\n}\n";
+    // A variable read before it is set, in a branch no pixel takes.
+    private static final String WARNED = "float x; if (gl_FragCoord.x < -1.0) gl_FragColor.r = x";
+
+    // A display that makes no debug context: a plain one, said in one line,
+    // and the messages the GL still gives once its output is on.
+    @Test
+    void aDebugContextRefusedIsOneLineAndTheRunGoesOnWithThePlainOne(@TempDir Path dir) throws Exception {
+        writeMutant(dir, "FS", FRAGMENT.replace("\n}\n", "\n  " + WARNED + ";\n}\n"));
+        Path report = dir.resolve("run.jsonl");
+        HostProcess.Run run = new HostProcess(dir, Map.of("MESA_SHADER_READ_PATH", dir.toString(),
+                "MESA_SHADER_CACHE_DISABLE", "true", "LD_PRELOAD", System.getenv("ORVIK_GL_FAULT_LIBRARY"),
+                "ORVIK_GL_FAULT", "refuse-debug:1"), List.of(), null, List.of("--gl-debug", "--frames", "3", "--quiet",
+                "--out", dir.toString(), "--report", report.toString())).finish();
+        assertEquals(ExitCode.OK, run.exit(), run.all());
+        assertEquals(List.of("orvik: --gl-debug: EGL refused a debug context (EGL_CONTEXT_FLAGS_KHR: EGL_BAD_ATTRIBUTE),"
+                + " so the context is a plain one; the messages it gives are kept"), run.stderr().lines()
+                .filter(l -> l.startsWith("orvik: --gl-debug: ")).map(l -> l.replace("EGL_CONTEXT_OPENGL_DEBUG:"
+                        + " EGL_BAD_ATTRIBUTE, ", "")).toList(), run.all());
+        assertTrue(HostProcess.reportEvents(report).stream().filter(HostProcess.event("gl_debug"))
+                .anyMatch(m -> m.get("text").getAsString().contains("used uninitialized")), run.all());
+    }
+
+    // A context made anew on resume gets the output too: its init's compile is warned of in the resume's frame.
+    @Test
+    void aContextMadeAnewKeepsTheOutput(@TempDir Path dir) throws Exception {
+        writeMutant(dir, "FS", FRAGMENT.replace("\n}\n", "\n  " + WARNED + ";\n}\n"));
+        Path report = dir.resolve("run.jsonl");
+        HostProcess.Run run = new HostProcess(dir, Map.of("MESA_SHADER_READ_PATH", dir.toString(),
+                "MESA_SHADER_CACHE_DISABLE", "true"), List.of(), null, List.of("--gl-debug", "--frames", "4",
+                "--lifecycle", "2:pause,3:resume", "--quiet", "--out", dir.toString(), "--report",
+                report.toString())).finish();
+        assertEquals(ExitCode.OK, run.exit(), run.all());
+        assertEquals(List.of(0, 3), HostProcess.reportEvents(report).stream().filter(HostProcess.event("gl_debug"))
+                .filter(m -> m.get("text").getAsString().contains("used uninitialized"))
+                .map(m -> m.get("frame").getAsInt()).toList(), run.all());
+    }
+
+    private static void writeMutant(Path dir, String stage, String mutant) throws Exception {
+        String original = stage.equals("VS") ? VERTEX : FRAGMENT;
+        byte[] sha = MessageDigest.getInstance("SHA-1").digest(original.getBytes(StandardCharsets.UTF_8));
+        Files.writeString(dir.resolve(stage + "_" + HexFormat.of().formatHex(sha) + ".glsl"), mutant);
+    }
 
     // A fragment shader the compiler warns of (a variable read before it is
     // set, in a branch no pixel takes), which draws what the library's does;
@@ -50,11 +93,8 @@ class GlDebugTest {
         "a GL error in frame 1 | no flag | VS | gl_Position = vec4(0.0) | 1 | api | glVertexAttribPointer"})
     void theDriversWordsLandInTheReportInTheirFrame(String what, String flag, String stage, String body, int frame,
             String source, String words, @TempDir Path dir) throws Exception {
-        String original = stage.equals("VS") ? VERTEX : FRAGMENT;
-        String mutant = stage.equals("VS") ? "attribute vec4 vPosition;\nvoid main() {\n  " + body + ";\n}\n"
-                : original.replace("\n}\n", "\n  " + body + ";\n}\n");
-        byte[] sha = MessageDigest.getInstance("SHA-1").digest(original.getBytes(StandardCharsets.UTF_8));
-        Files.writeString(dir.resolve(stage + "_" + HexFormat.of().formatHex(sha) + ".glsl"), mutant);
+        writeMutant(dir, stage, stage.equals("VS") ? "attribute vec4 vPosition;\nvoid main() {\n  " + body + ";\n}\n"
+                : FRAGMENT.replace("\n}\n", "\n  " + body + ";\n}\n"));
         boolean debug = flag.equals("--gl-debug");
         Path report = dir.resolve("run.jsonl");
         Path junit = dir.resolve("junit.xml");
