@@ -189,15 +189,15 @@ def in_turns(build, kinds, env, seconds):
 
 def host_and_native(build, env, size, rounds, seconds):
     """Frames/s of the native loop (glFinish, and each bare read), the JVM
-    loop, the host without --verify, with it (its own plan, each plan, and
-    its own plan with --full-check 8), none with a report, side by side in
+    loop, the host without --verify, with it (its own plan, each plan, its
+    own plan with --full-check 8, and with --gl-debug), none with a report, side by side in
     turns, each for `seconds`, in each of the rounds; medians of each and of
     the ratios within a round."""
     native = [f"{build}/bin/native_loop", "--size", size, "--frames", UNTIL_STOPPED]
     host = [f"{build}/bin/orvik", "--quiet", "--size", size, "--frames", UNTIL_STOPPED]
     kinds = {"native": (native, False), "jvm eighths": (jvm_loop(build, size), False),
              "plain": (host + ["--no-verify"], True), "verify": (host, True),
-             "full check": (host + ["--full-check", "8"], True)}
+             "full check": (host + ["--full-check", "8"], True), "gl debug": (host + ["--gl-debug"], True)}
     for read in BARE_READS:
         kinds[read] = (native + ["--read", read], False)
     for plan in PLANS:
@@ -232,6 +232,7 @@ def host_and_native(build, env, size, rounds, seconds):
     med["verify/plain spread"] = spread([v / p for v, p in zip(fps["verify"], fps["plain"])])
     med["verify/limit spread"] = spread([v / b for v, b in zip(fps["verify"], fps["limit"])])
     med["full check/verify"] = ratio("full check", "verify")
+    med["gl debug/verify"] = ratio("gl debug", "verify")
     med["plain/native"] = ratio("plain", "native")
     # What the JVM and its crossings cost alone, and the host's own work beside them.
     med["jvm/native eighths"] = ratio("jvm eighths", "eighths")
@@ -573,6 +574,9 @@ def stack_table(stacks):
         rows.append((f"--verify --full-check 8/--verify {size}", "",
                      per_stack(lambda f: "%.3f" % f[size]["full check/verify"])))
     for size in SIZES:
+        rows.append((f"--verify --gl-debug/--verify {size}", "",
+                     per_stack(lambda f: "%.3f" % f[size]["gl debug/verify"])))
+    for size in SIZES:
         rows.append((f"JVM loop/native loop, eighths {size}", "",
                      per_stack(lambda f: "%.3f" % f[size]["jvm/native eighths"])))
         rows.append((f"--verify --reads bands/JVM loop, eighths {size}", "",
@@ -582,7 +586,7 @@ def stack_table(stacks):
         labels += [("jvm eighths", "JVM loop, an eighth of the rows each frame"), ("plain", "host --no-verify"),
                    ("verify", "host --verify")]
         labels += [("verify " + plan, "host --verify --reads " + plan) for plan in PLANS]
-        labels += [("full check", "host --verify --full-check 8")]
+        labels += [("full check", "host --verify --full-check 8"), ("gl debug", "host --verify --gl-debug")]
         for kind, label in labels:
             rows.append((f"frames/s {size}, {label}", "", per_stack(lambda f: "%.0f" % f[size][kind])))
     rows.append(("start-up to one frame, host (s)", "<= 0.15", per_stack(lambda f: "%.3f" % f["start-up"][0])))
