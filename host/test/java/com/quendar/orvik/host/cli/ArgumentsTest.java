@@ -138,6 +138,7 @@ class ArgumentsTest {
             Map.entry(RunOption.JUNIT, List.of("--junit", "j.xml")),
             Map.entry(RunOption.LIFECYCLE, List.of("--lifecycle", "3:rotate,5:resize=32x16")),
             Map.entry(RunOption.QUIET, List.of("--quiet")),
+            Map.entry(RunOption.GL_DEBUG, List.of("--gl-debug")),
             Map.entry(RunOption.GL, List.of("--gl", "zink")),
             Map.entry(RunOption.TIMEOUT, List.of("--timeout", "0")),
             Map.entry(RunOption.EXPECT, List.of("--expect", "known.txt")),
