@@ -8,12 +8,9 @@ import com.google.gson.JsonObject;
 import com.quendar.orvik.host.stack.StackUnderTest;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.GlStack;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.security.MessageDigest;
 import java.util.ArrayList;
-import java.util.HexFormat;
 import java.util.List;
 import java.util.Map;
 import java.util.Set;
@@ -32,17 +29,12 @@ class GlDebugTest {
     // Their GL ES (3.1, 2.0) has no GL_CONTEXT_FLAGS to show the debug bit by (docs/stacks.md).
     private static final Set<String> NO_DEBUG_BIT_SHOWN = Set.of("softpipe", "swiftshader");
 
-    private static final String VERTEX = "attribute vec4 vPosition;\nvoid main() {\n  gl_Position = vPosition;\n}\n";
-    private static final String FRAGMENT =
-            "precision mediump float;\nvoid main() {\n  gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0);\n}\n";
-    // A variable read before it is set, in a branch no pixel takes.
-    private static final String WARNED = "float x; if (gl_FragCoord.x < -1.0) gl_FragColor.r = x";
 
     // A display that makes no debug context: a plain one, said in one line,
     // and the messages the GL still gives once its output is on.
     @Test
     void aDebugContextRefusedIsOneLineAndTheRunGoesOnWithThePlainOne(@TempDir Path dir) throws Exception {
-        writeMutant(dir, "FS", FRAGMENT.replace("\n}\n", "\n  " + WARNED + ";\n}\n"));
+        ShaderMutants.write(dir, "FS", ShaderMutants.WARNED);
         Path report = dir.resolve("run.jsonl");
         HostProcess.Run run = new HostProcess(dir, Map.of("MESA_SHADER_READ_PATH", dir.toString(),
                 "MESA_SHADER_CACHE_DISABLE", "true", "LD_PRELOAD", System.getenv("ORVIK_GL_FAULT_LIBRARY"),
@@ -60,7 +52,7 @@ class GlDebugTest {
     // A context made anew on resume gets the output too: its init's compile is warned of in the resume's frame.
     @Test
     void aContextMadeAnewKeepsTheOutput(@TempDir Path dir) throws Exception {
-        writeMutant(dir, "FS", FRAGMENT.replace("\n}\n", "\n  " + WARNED + ";\n}\n"));
+        ShaderMutants.write(dir, "FS", ShaderMutants.WARNED);
         Path report = dir.resolve("run.jsonl");
         HostProcess.Run run = new HostProcess(dir, Map.of("MESA_SHADER_READ_PATH", dir.toString(),
                 "MESA_SHADER_CACHE_DISABLE", "true"), List.of(), null, List.of("--gl-debug", "--frames", "4",
@@ -70,12 +62,6 @@ class GlDebugTest {
         assertEquals(List.of(0, 3), HostProcess.reportEvents(report).stream().filter(HostProcess.event("gl_debug"))
                 .filter(m -> m.get("text").getAsString().contains("used uninitialized"))
                 .map(m -> m.get("frame").getAsInt()).toList(), run.all());
-    }
-
-    private static void writeMutant(Path dir, String stage, String mutant) throws Exception {
-        String original = stage.equals("VS") ? VERTEX : FRAGMENT;
-        byte[] sha = MessageDigest.getInstance("SHA-1").digest(original.getBytes(StandardCharsets.UTF_8));
-        Files.writeString(dir.resolve(stage + "_" + HexFormat.of().formatHex(sha) + ".glsl"), mutant);
     }
 
     // A fragment shader the compiler warns of (a variable read before it is
@@ -93,8 +79,8 @@ class GlDebugTest {
         "a GL error in frame 1 | no flag | VS | gl_Position = vec4(0.0) | 1 | api | glVertexAttribPointer"})
     void theDriversWordsLandInTheReportInTheirFrame(String what, String flag, String stage, String body, int frame,
             String source, String words, @TempDir Path dir) throws Exception {
-        writeMutant(dir, stage, stage.equals("VS") ? "attribute vec4 vPosition;\nvoid main() {\n  " + body + ";\n}\n"
-                : FRAGMENT.replace("\n}\n", "\n  " + body + ";\n}\n"));
+        ShaderMutants.write(dir, stage, stage.equals("VS") ? "attribute vec4 vPosition;\nvoid main() {\n  " + body
+                + ";\n}\n" : ShaderMutants.FRAGMENT.replace("\n}\n", "\n  " + body + ";\n}\n"));
         boolean debug = flag.equals("--gl-debug");
         Path report = dir.resolve("run.jsonl");
         Path junit = dir.resolve("junit.xml");

@@ -2,6 +2,7 @@ package com.quendar.orvik.host.run;
 
 import static com.quendar.orvik.host.run.ScreenImages.assertTriangleCentredOnGrey;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.api.Assertions.fail;
 import static org.junit.jupiter.api.Assumptions.assumeTrue;
@@ -109,6 +110,20 @@ class WaylandRunTest {
         assertTrue(run.stdout().contains("orvik: verdict: PASS"), run.all());
         assertEquals(10, HostProcess.reportEvents(report).stream().filter(HostProcess.event("lifecycle")).count(),
                 run.all());
+    }
+
+    // --gl-debug on Wayland: a debug context there too, and the compiler's warning of a mutant in the report.
+    @Test
+    void theDriversMessagesComeThroughTheWaylandSession(@TempDir Path shaders) throws Exception {
+        ShaderMutants.write(shaders, "FS", ShaderMutants.WARNED);
+        Path report = shaders.resolve("debug.jsonl");
+        HostProcess.Run run = new HostProcess(dir, Map.of("MESA_SHADER_READ_PATH", shaders.toString(),
+                "MESA_SHADER_CACHE_DISABLE", "true"), List.of(), null, List.of("--wayland", "--gl-debug", "--frames",
+                "3", "--size", "240x320", "--quiet", "--report", report.toString())).finish();
+        assertEquals(ExitCode.OK, run.exit(), run.all());
+        assertFalse(run.stderr().contains("orvik: --gl-debug: "), "llvmpipe's context is a debug one:\n" + run.all());
+        assertTrue(HostProcess.reportEvents(report).stream().filter(HostProcess.event("gl_debug")).anyMatch(m ->
+                m.get("frame").getAsInt() == 0 && m.get("text").getAsString().contains("used uninitialized")), run.all());
     }
 
     // The compositor's own capture, not the host's readback: what a person sees.
