@@ -370,13 +370,6 @@ public final class RunReport {
         }
     }
 
-
-
-
-
-
-
-
     KeptEvents kept() {
         return kept;
     }

@@ -99,7 +99,8 @@ final class Summary {
                     + m.source() + " " + m.type() + " " + m.id() + ": " + m.text());
         }
         if (debug.total() > debug.first().size()) {
-            printer.result("orvik:   ... " + (debug.total() - debug.first().size()) + " more in the report");
+            printer.result("orvik:   ... " + (debug.total() - debug.first().size()) + " more"
+                    + (options.reportAsked() ? " in the report" : ""));
         }
     }
 
