@@ -22,11 +22,6 @@ public record LifecycleEvent(int position, int frame, Kind kind, Size size) {
         public String label() {
             return label;
         }
-
-        /** A pause of either kind: no frame is drawn until resume. */
-        public boolean pauses() {
-            return this == PAUSE || this == PAUSE_KEEP;
-        }
     }
 
     /** As it would be written in a script, e.g. "150:resize=320x240". */
