@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.surface;
 
+import com.quendar.orvik.host.values.ContextHold;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.natives.DebugListener;
@@ -43,6 +44,13 @@ public interface RenderTarget extends AutoCloseable {
 
     /** A new context and surface on the same display and config, current, as on resume. */
     void restoreContext();
+
+    /**
+     * The surface is destroyed and the context stays, current without it, as when the platform pauses an
+     * application that keeps its context; returns what holds it current. replaceSurface gives the same context
+     * its next surface.
+     */
+    ContextHold keepContext();
 
     /**
      * --gl-debug, with the context current: the driver's messages queued from now on, in this context and
