@@ -94,6 +94,7 @@ bool EglCore::createContext() {
     }
     if (context == EGL_NO_CONTEXT) return fail("eglCreateContext");
     context_ = EglContextOwner(context, {display()});
+    contextsMade_++;
     return true;
 }
 
@@ -114,6 +115,10 @@ bool EglCore::createWindowSurface(void* nativeWindow) {
 
 bool EglCore::makeCurrent() {
     if (!eglMakeCurrent(display(), surface_.get(), surface_.get(), context_.get())) return fail("eglMakeCurrent");
+    if (hook_ != nullptr && hookedContexts_ != contextsMade_) {
+        hookedContexts_ = contextsMade_;
+        hook_(hookData_);
+    }
     return true;
 }
 

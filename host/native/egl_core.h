@@ -41,6 +41,14 @@ public:
     bool debugAsked() const { return debugAsked_; }
     // A debug context asked for and refused falls back to a plain one; why it was refused, empty when it was not.
     const std::string& debugRefused() const { return debugRefused_; }
+    // Called with data once each context made after this one is first made
+    // current, on that thread: --gl-debug's output is the context's own.
+    using NewContextHook = void (*)(void* data);
+    void onNewContext(NewContextHook hook, void* data) {
+        hook_ = hook;
+        hookData_ = data;
+        hookedContexts_ = contextsMade_;
+    }
     bool createContext();
     void destroyContext() { context_.reset(); }
     bool hasContext() const { return context_ != nullptr; }
@@ -87,6 +95,11 @@ private:
     SessionFailure failure_;
     bool debugAsked_ = false;
     std::string debugRefused_;
+    // Counted, not compared by handle: a new context may get the old one's address.
+    unsigned long contextsMade_ = 0;
+    unsigned long hookedContexts_ = 0;
+    NewContextHook hook_ = nullptr;
+    void* hookData_ = nullptr;
 };
 
 #endif

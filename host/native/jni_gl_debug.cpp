@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "com_quendar_orvik_host_natives_NativeHost.h"
-#include "gl_debug.h"
 #include "gl_errors.h"
 #include "jni_support.h"
 #include "session_handle.h"
@@ -48,10 +47,19 @@ std::string errorText(GLenum code) {
     return text;
 }
 
-}  // namespace
+std::string startGlDebugOutput(RenderSession& session);
 
+// A context made anew (a resume) is asked as the first was, and told the
+// same: the first's note stands for it.
+void restartInNewContext(void* session) { startGlDebugOutput(*static_cast<RenderSession*>(session)); }
+
+// With the context current: the output on, synchronous, into the session's
+// queue, in this context and each the session makes later. Empty when the
+// context is a debug one and its messages reach the queue; otherwise what
+// falls short, in one line (the messages the GL still gives are queued all
+// the same).
 std::string startGlDebugOutput(RenderSession& session) {
-    session.setDebugOutput();
+    session.egl().onNewContext(restartInNewContext, &session);
     const std::string& refused = session.egl().debugRefused();
     if (!hasGlExtension("GL_KHR_debug")) {
         return "this GL has no GL_KHR_debug, so it gives no messages" +
@@ -85,6 +93,8 @@ std::string startGlDebugOutput(RenderSession& session) {
     }
     return note.empty() ? note : note + "; the messages it gives are kept";
 }
+
+}  // namespace
 
 extern "C" {
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "com_quendar_orvik_host_natives_NativeHost.h"
-#include "gl_debug.h"
 #include "gl_objects.h"
 #include "jni_support.h"
 #include "session_handle.h"
@@ -32,13 +31,7 @@ JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_releaseCon
 JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_restoreContext(JNIEnv* env, jclass,
                                                                                     jlong handle, jint width,
                                                                                     jint height) {
-    RenderSession* session = sessionOf(handle);
-    if (!session->restoreContext(width, height)) {
-        throwSessionError(env, session->egl().failure());
-        return;
-    }
-    // The new context is asked as the first was, and told the same: the first's note stands for it.
-    if (session->debugOutput()) startGlDebugOutput(*session);
+    if (!sessionOf(handle)->restoreContext(width, height)) throwSessionError(env, sessionOf(handle)->egl().failure());
 }
 
 JNIEXPORT jint JNICALL Java_com_quendar_orvik_host_natives_NativeHost_keepContext(JNIEnv* env, jclass,

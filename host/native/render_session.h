@@ -18,9 +18,6 @@ public:
     SurfaceBackend& backend() { return *backend_; }
     // The driver's messages (--gl-debug), whose callback gets this queue.
     GlDebugQueue& debugQueue() { return debugQueue_; }
-    // Whether debug output was started, so that a context made anew gets it too.
-    bool debugOutput() const { return debugOutput_; }
-    void setDebugOutput() { debugOutput_ = true; }
 
     // These return false on failure and say why in egl().
     bool createSurface(int width, int height) { return backend_->createSurface(egl_, width, height); }
@@ -57,7 +54,6 @@ private:
 
     // First, so it goes last: the callback may run until the context is gone.
     GlDebugQueue debugQueue_;
-    bool debugOutput_ = false;
     std::unique_ptr<SurfaceBackend> backend_;
     // After the back end, so EGL goes first: its surface draws to the back
     // end's window, and its display is on the back end's connection.
