@@ -46,6 +46,23 @@ public final class FrameImage extends Pixels {
         return this;
     }
 
+    /**
+     * Sets row y (0 at the top) of a whole image from packed RGB bytes, as a
+     * replayer's snapshot gives a frame, in place of a read; alpha is opaque.
+     */
+    public void setRgbRow(int y, byte[] rgb) {
+        if (region.width() != width() || region.height() != height()) throw new IllegalStateException("not whole");
+        orderAsked = true;
+        bgra = false;
+        int at = (height() - 1 - y) * width() * 4;
+        for (int x = 0; x < width(); x++) {
+            bytes.put(at + x * 4, rgb[x * 3]);
+            bytes.put(at + x * 4 + 1, rgb[x * 3 + 1]);
+            bytes.put(at + x * 4 + 2, rgb[x * 3 + 2]);
+            bytes.put(at + x * 4 + 3, (byte) 0xff);
+        }
+    }
+
     /** The pixels there are to ask for. */
     public Region region() {
         return region;

@@ -72,6 +72,11 @@ final class Summary {
         printer.result("orvik: verdict: " + Expectations.Expected.say(expected, verdict.verdict(), verdict.reason()));
     }
 
+    /** --trace's line, once the trace is whole and renamed: "orvik: trace run.trace: 30 frames, 55847 bytes". */
+    static String traceLine(Path trace, int frames, long bytes) {
+        return "orvik: trace " + trace + ": " + Words.count(frames, "frame") + ", " + bytes + " bytes";
+    }
+
     void report(Report report) {
         report.summary(result.frames(), seconds, framesPerSecond, p50, p95, p99, cpuMillis, glThreadCpuMillis,
                 errorRecords, glErrors,
