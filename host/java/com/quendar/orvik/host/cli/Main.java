@@ -229,16 +229,17 @@ public final class Main implements Callable<Integer> {
     // fd 1, which therefore goes to stderr; its report goes into --out, as
     // the launcher tells it.
     private int runReadyForACrash(RunOptions options, Path trace) {
+        // The recorded run is the one that draws, and is given this one's stdout as it is.
+        if (trace == null && options.trace() != null && !TraceMarker.recording()) {
+            return TracedRun.record(options.trace(), hostCommand(), command.subList(1, command.size()), printer,
+                    new Hints(sourceTree).install(List.of(Apitrace.PACKAGE)));
+        }
         try {
             StandardOutput.keepOffNativeWrites();
         } catch (UnsatisfiedLinkError e) {
             // liborvikhost.so cannot be loaded: the run names why, and ends before any GL.
         }
         if (trace != null) return run(options, new ReplayFrames(trace, options.quiet()));
-        if (options.trace() != null && !TraceMarker.recording()) {
-            return TracedRun.record(options.trace(), hostCommand(), command.subList(1, command.size()), printer,
-                    new Hints(sourceTree).install(List.of(Apitrace.PACKAGE)));
-        }
         return run(options, FrameSource.LIBRARY);
     }
 

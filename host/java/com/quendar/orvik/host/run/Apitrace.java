@@ -102,10 +102,14 @@ public final class Apitrace {
             int exit = waitFor(dump);
             String said = Files.readString(errors, StandardCharsets.UTF_8);
             if (exit != 0) throw new NotATrace("not a trace apitrace can read (apitrace dump: exit " + exit + ")");
-            Size size = markers.isEmpty() ? null : TraceMarker.startSize(markers.get(0));
-            if (size == null) throw new NotATrace("not a trace of orvik's: it holds no marker of a recording run");
-            int frames = TraceMarker.endFrames(markers.get(markers.size() - 1));
+            // The tracer writes in compressed chunks: a cut one may lose its markers with its last chunk.
             if (said.contains(CUT)) throw new NotATrace("cut short: the trace ends in the middle of a call");
+            Size size = markers.isEmpty() ? null : TraceMarker.startSize(markers.get(0));
+            if (size == null) {
+                throw new NotATrace("not a trace of orvik's: it holds no marker of a recording run (another"
+                        + " program's trace, or no trace at all)");
+            }
+            int frames = TraceMarker.endFrames(markers.get(markers.size() - 1));
             if (frames < 0) throw new NotATrace("cut short: the trace ends before the run's last frame");
             return new Recorded(size, frames);
         } finally {
