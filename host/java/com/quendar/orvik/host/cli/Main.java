@@ -229,6 +229,7 @@ public final class Main implements Callable<Integer> {
     // fd 1, which therefore goes to stderr; its report goes into --out, as
     // the launcher tells it.
     private int runReadyForACrash(RunOptions options, Path trace) {
+        ParentLink.followIfStarted(System.in);
         // The recorded run is the one that draws, and is given this one's stdout as it is.
         if (trace == null && options.trace() != null && !TraceMarker.recording()) {
             return TracedRun.record(options.trace(), hostCommand(), command.subList(1, command.size()), printer,
@@ -263,7 +264,6 @@ public final class Main implements Callable<Integer> {
     }
 
     private int run(RunOptions options, FrameSource source) {
-        ParentLink.followIfStarted(System.in);
         Watchdog watchdog = new Watchdog(options.timeout(), printer,
                 exit -> RunPages.write(options, exit, GlStacks::nameOfRenderer, printer::result, printer::error));
         // AWT for the window only: headless, image encoding must never look for a display.
