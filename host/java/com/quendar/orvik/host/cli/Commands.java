@@ -131,10 +131,12 @@ final class Commands {
                         "  1  a replayed frame failed verification, or --expect-renderer failed",
                         "  2  usage error, or a TRACE that is not orvik's trace (another program's, not a",
                         "     trace at all) or is cut short",
-                        "  3  apitrace is not installed, EGL could not be set up, the replayer ended early,",
-                        "     or a stack --gl names is not installed",
+                        "  3  apitrace is not installed, EGL could not be set up, the replayer ended",
+                        "     early, or a stack --gl names is not installed",
                         "  4  an output could not be written",
-                        "  7  the replayer gave no frame within --timeout");
+                        "  6  --gl: the replay died without its verdict (verdict crash)",
+                        "  7  the replayer gave no frame within --timeout",
+                        "  130, 143, 129  SIGINT, SIGTERM, SIGHUP stopped the replay after its frame");
         command.addOption(flag("-h", HELP).usageHelp(true).description("Show this help and exit.").build());
         command.addPositional(PositionalParamSpec.builder().paramLabel("TRACE").arity("1").required(true)
                 .type(Path.class).description("A trace orvik --trace FILE wrote.").build());

@@ -154,7 +154,7 @@ final class FrameLoop {
         FrameImage image = given != null ? given : readWhole ? whole(size).read() : null;
         FrameVerifier.Check check = verifier != null
                 ? verifier.check(n, drawnFrames, surface.drawn(), size, image) : FrameVerifier.Check.NONE;
-        if (readWhole && verifier != null) verifier.reads().wholeTook(System.nanoTime() - readFrom);
+        if ((readWhole || given != null) && verifier != null) verifier.reads().wholeTook(System.nanoTime() - readFrom);
         if (check.unchecked()) unchecked++;
         WrongPixels wrong = check.wrong();
         if (wrong != null && image == null) {

@@ -86,6 +86,11 @@ final class Summary {
 
     // What was read and checked: every pixel read is.
     private String coverage(FrameReads reads) {
+        // Every frame whole (a replay's, or --full-check 1): no plan had a part in it.
+        if (result.frames() > 0 && reads.wholeCount() >= result.frames()) {
+            return "checked every pixel of every frame, " + reads.framePixels() + " a frame, each checked whole ("
+                    + Decimals.fixed(reads.wholeMillis(), 2) + " ms each)";
+        }
         String whole = "";
         if (reads.wholeCount() > 0) {
             whole = "; " + Words.count(reads.wholeCount(), "frame") + " read and checked whole beside: " + reads.wholeFrames().stream()
