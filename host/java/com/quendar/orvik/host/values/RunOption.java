@@ -62,8 +62,7 @@ public enum RunOption {
             + " between), storm:N (N resizes, one a frame). After each event the programs and shaders alive and the resident memory go into the summary"
             + " and the report.")),
     TRACE(valued("--trace", "FILE", Path.class).notHeadlessHere().help("Record the run with apitrace into FILE: the"
-            + " GL calls of init and of every frame, for orvik replay (headless: with --window or --wayland, the"
-            + " window's too); written under a temporary name and renamed once the run ends, its frames and size"
+            + " GL calls of init and of every frame, for orvik replay (headless or in a window); written under a temporary name and renamed once the run ends, its frames and size"
             + " in the summary.")),
     QUIET(flag("--quiet").replays().help("No log lines but error records, and no progress; failures and the summary only.")),
     GL(valued("--gl", "NAME", String.class).replays().notHeadlessHere()

@@ -149,6 +149,25 @@ class TraceReplayTest {
         assertFalse(Files.exists(dir.resolve("never.trace")));
     }
 
+    // The window's EGL on X11 goes into the trace as a pbuffer's does; the replay is headless all the same.
+    @Test
+    void aWindowsRunIsTracedAndReplaysHeadless() throws Exception {
+        WindowRunTest.Xvfb screen = new WindowRunTest.Xvfb(dir, "640x480x24");
+        Path window = dir.resolve("window.trace");
+        try {
+            HostProcess.Run run = orvik(Map.of("DISPLAY", screen.display), "--window", "--size", "240x200",
+                    "--frames", "20", "--trace", window.toString(), "--quiet");
+            assertEquals(ExitCode.OK, run.exit(), run.all());
+            assertTrue(run.stdout().contains("orvik: trace " + window + ": 20 frames, "), run.all());
+        } finally {
+            screen.stop();
+        }
+        HostProcess.Run replay = orvik(Map.of(), "replay", window.toString(), "--quiet", "--out",
+                dir.resolve("window").toString());
+        assertEquals(ExitCode.OK, replay.exit(), replay.all());
+        assertTrue(replay.stdout().contains("orvik: verdict: PASS, 20 frames checked"), replay.all());
+    }
+
     // The run ends after its frame and closes the trace, which is whole and replays.
     @Test
     void aTraceInterruptedBySigintIsWholeAndReplays() throws Exception {
