@@ -7,6 +7,7 @@ import com.quendar.orvik.host.output.AtomicFile;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.TraceMarker;
 import java.io.IOException;
+import java.nio.file.FileSystemException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
@@ -50,9 +51,15 @@ public final class TracedRun {
         env.put("TRACE_FILE", temporary.toString());
         env.put(TraceMarker.VARIABLE, temporary.toString());
         env.put(ParentLink.VARIABLE, "1");
-        int exit;
         try {
             Files.createDirectories(file.getParent());
+        } catch (IOException e) {
+            String reason = e instanceof FileSystemException f && f.getReason() != null ? f.getReason() : e.toString();
+            printer.error("orvik: --trace " + trace + ": cannot make its folder: " + reason);
+            return ExitCode.USAGE;
+        }
+        int exit;
+        try {
             Process run = builder.start();
             Signals.listen(signal -> ParentLink.pass(run.getOutputStream(), signal));
             exit = Apitrace.waitFor(run);
