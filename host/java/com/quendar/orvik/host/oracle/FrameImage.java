@@ -14,6 +14,7 @@ public final class FrameImage extends Pixels {
     private final ByteBuffer bytes; // GL's order: bottom row first
     private boolean bgra;
     private boolean orderAsked; // the GL's order is asked on the first read
+    private byte[] row; // a row on its way in from setRgbRow
 
     /** An image of this size to read whole frames into, again and again. */
     public FrameImage(int width, int height) {
@@ -54,13 +55,15 @@ public final class FrameImage extends Pixels {
         if (region.width() != width() || region.height() != height()) throw new IllegalStateException("not whole");
         orderAsked = true;
         bgra = false;
-        int at = (height() - 1 - y) * width() * 4;
-        for (int x = 0; x < width(); x++) {
-            bytes.put(at + x * 4, rgb[x * 3]);
-            bytes.put(at + x * 4 + 1, rgb[x * 3 + 1]);
-            bytes.put(at + x * 4 + 2, rgb[x * 3 + 2]);
-            bytes.put(at + x * 4 + 3, (byte) 0xff);
+        if (row == null) row = new byte[width() * 4];
+        for (int x = 0, i = 0; x < width(); x++, i += 4) {
+            row[i] = rgb[x * 3];
+            row[i + 1] = rgb[x * 3 + 1];
+            row[i + 2] = rgb[x * 3 + 2];
+            row[i + 3] = (byte) 0xff;
         }
+        // One copy a row: a put a byte into the direct buffer costs a frame several ms.
+        bytes.put((height() - 1 - y) * width() * 4, row);
     }
 
     /** The pixels there are to ask for. */
