@@ -113,5 +113,6 @@ void EglCore::maxPbufferSize(int* width, int* height) const {
 
 EglConfigSizes EglCore::configSizes() const {
     return {configAttrib(EGL_RED_SIZE),   configAttrib(EGL_GREEN_SIZE), configAttrib(EGL_BLUE_SIZE),
-            configAttrib(EGL_ALPHA_SIZE), configAttrib(EGL_DEPTH_SIZE), configAttrib(EGL_STENCIL_SIZE)};
+            configAttrib(EGL_ALPHA_SIZE), configAttrib(EGL_DEPTH_SIZE), configAttrib(EGL_STENCIL_SIZE),
+            configAttrib(EGL_SAMPLES)};
 }

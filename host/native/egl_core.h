@@ -12,7 +12,7 @@
 #include "egl_handles.h"
 
 struct EglConfigSizes {
-    int red, green, blue, alpha, depth, stencil;
+    int red, green, blue, alpha, depth, stencil, samples;
 };
 
 // Why a session failed, as Java is told: sizeRefused for a size past the

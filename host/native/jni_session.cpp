@@ -63,7 +63,7 @@ JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_surfa
 JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeHost_configSizes(JNIEnv* env, jclass,
                                                                                        jlong handle) {
     EglConfigSizes s = sessionOf(handle)->egl().configSizes();
-    const jint sizes[] = {s.red, s.green, s.blue, s.alpha, s.depth, s.stencil};
+    const jint sizes[] = {s.red, s.green, s.blue, s.alpha, s.depth, s.stencil, s.samples};
     return toInts(env, sizes, sizeof sizes / sizeof sizes[0]);
 }
 

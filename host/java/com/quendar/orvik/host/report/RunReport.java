@@ -31,15 +31,16 @@ public final class RunReport {
     static final int FRAMES_KEPT = 1_500;
 
     public record Setup(String stack, String surface, int width, int height, String eglVendor, String eglVersion,
-            int red, int green, int blue, int alpha, int depth, int stencil, String glVersion, String glVendor,
+            int red, int green, int blue, int alpha, int depth, int stencil, int samples, String glVersion, String glVendor,
             String glRenderer, List<String> extensions, List<String> command, String expectRenderer) {
         /** The config as --expect names it. */
         public String configName() {
-            return Expectations.configName(red, green, blue, alpha, depth, stencil);
+            return Expectations.configName(red, green, blue, alpha, depth, stencil, samples);
         }
 
         String config() {
-            return "RGBA " + red + "" + green + "" + blue + "" + alpha + ", depth " + depth + ", stencil " + stencil;
+            return "RGBA " + red + "" + green + "" + blue + "" + alpha + ", depth " + depth + ", stencil " + stencil
+                    + (samples > 0 ? ", samples " + samples : "");
         }
 
         String egl() {
