@@ -203,9 +203,11 @@ public final class Main implements Callable<Integer> {
         System.setProperty("java.awt.headless", Boolean.toString(!window));
         int exit = window ? new WindowRun(options, printer, GlStacks::ofRenderer, watchdog).run()
                 : options.surface() == RunOptions.Surface.WAYLAND ? new RenderRun(options, printer,
-                        size -> WaylandTarget.open(size, options.fullscreen(), options.fps() > 0 ? 0 : 1),
+                        size -> WaylandTarget.open(size, options.fullscreen(), options.fps() > 0 ? 0 : 1,
+                                options.config()),
                         GlStacks::ofRenderer, watchdog).run()
-                : new RenderRun(options, printer, PbufferTarget::open, GlStacks::ofRenderer, watchdog).run();
+                : new RenderRun(options, printer, size -> PbufferTarget.open(size, options.config()),
+                        GlStacks::ofRenderer, watchdog).run();
         return RunPages.write(options, exit, GlStacks::nameOfRenderer, printer::result, printer::error);
     }
 

@@ -1,6 +1,6 @@
 package com.quendar.orvik.host.natives;
 
-import com.quendar.orvik.host.values.Expectations;
+import com.quendar.orvik.host.values.ConfigName;
 
 /** The bits per channel and buffer of the EGL config the frames are drawn with, and its samples a pixel (0: none). */
 public record ConfigSizes(int red, int green, int blue, int alpha, int depth, int stencil, int samples) {
@@ -10,7 +10,7 @@ public record ConfigSizes(int red, int green, int blue, int alpha, int depth, in
 
     /** The config as --expect names it: "rgba8888d16s0ms0". */
     public String name() {
-        return Expectations.configName(red, green, blue, alpha, depth, stencil, samples);
+        return new ConfigName(red, green, blue, alpha, depth, stencil, samples).toString();
     }
 
     public String describe() {

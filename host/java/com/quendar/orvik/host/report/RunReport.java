@@ -2,6 +2,7 @@ package com.quendar.orvik.host.report;
 
 import com.quendar.orvik.host.schema.Event;
 import com.quendar.orvik.host.values.FrameTimes;
+import com.quendar.orvik.host.values.ConfigName;
 import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.Verdict;
 import java.io.IOException;
@@ -35,7 +36,7 @@ public final class RunReport {
             String glRenderer, List<String> extensions, List<String> command, String expectRenderer) {
         /** The config as --expect names it. */
         public String configName() {
-            return Expectations.configName(red, green, blue, alpha, depth, stencil, samples);
+            return new ConfigName(red, green, blue, alpha, depth, stencil, samples).toString();
         }
 
         String config() {

@@ -173,6 +173,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
             return get(RunOption.GL);
         }
 
+        /** --config as written: a config's name, list or all. */
+        public String config() {
+            return get(RunOption.CONFIG);
+        }
+
         public Integer timeout() {
             return get(RunOption.TIMEOUT);
         }
@@ -311,6 +316,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
 
     public boolean quiet() {
         return asked.quiet();
+    }
+
+    /** The config --config names, null for the default one (and for list and all). */
+    public ConfigName config() {
+        return asked.config() == null ? null : ConfigName.parse(asked.config());
     }
 
     /** How many times more a run that does not pass is run, each in a fresh process. */
