@@ -9,6 +9,7 @@ import com.quendar.orvik.host.natives.DisplayAhead;
 import com.quendar.orvik.host.natives.StandardOutput;
 import com.quendar.orvik.host.output.OutputPaths;
 import com.quendar.orvik.host.report.RunPages;
+import com.quendar.orvik.host.run.ConfigListing;
 import com.quendar.orvik.host.run.RenderRun;
 import com.quendar.orvik.host.run.Watchdog;
 import com.quendar.orvik.host.run.WindowRun;
@@ -160,6 +161,9 @@ public final class Main implements Callable<Integer> {
             return e.exitCode();
         }
         Signals.install();
+        if (RunOption.CONFIG_LIST.equals(asked.config())) {
+            return stacks.route(options, () -> ConfigListing.print(options.surface(), printer));
+        }
         return stacks.route(options, () -> runReadyForACrash(options));
     }
 

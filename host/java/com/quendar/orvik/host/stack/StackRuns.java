@@ -143,6 +143,8 @@ public final class StackRuns {
      * written; with all, a stack that is not installed is a set-up error.
      */
     private int runAll(RunOptions.Asked asked, boolean all) throws IOException {
+        // --config list: each stack's configs under its name, and no table.
+        boolean listing = RunOption.CONFIG_LIST.equals(asked.config());
         List<Row> rows = new ArrayList<>();
         List<String> missing = new ArrayList<>();
         for (GlStack stack : GlStacks.all()) {
@@ -168,10 +170,12 @@ public final class StackRuns {
                 continue;
             }
             err.println("orvik: --gl " + asked.gl() + ": " + stack.name() + " (" + stack.what() + ")");
+            if (listing) out.println((rows.isEmpty() ? "" : "\n") + stack.name() + ":");
             RunOptions.Asked onStack = asked.onStack(stack.name());
             int exit = withRetries(stack, onStack).exit();
             rows.add(new Row(stack.name(), ChildRun.readReport(onStack.report()), exit, null));
         }
+        if (listing) return Signals.first() != null ? Signals.first().exitCode() : worstExit(rows);
         boolean written = comparisonPage(rows, asked);
         new Comparison(rows).print(out);
         if (Signals.first() != null) return Signals.first().exitCode();
