@@ -5,6 +5,7 @@
 #define ORVIK_HOST_EGL_CORE_H
 
 #include <EGL/egl.h>
+#include <EGL/eglext.h>
 
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ struct EglConfigSizes {
 constexpr EGLint kConfigRowAttributes[] = {EGL_CONFIG_ID,    EGL_RED_SIZE,        EGL_GREEN_SIZE,
                                            EGL_BLUE_SIZE,    EGL_ALPHA_SIZE,      EGL_DEPTH_SIZE,
                                            EGL_STENCIL_SIZE, EGL_SAMPLES,         EGL_SURFACE_TYPE,
-                                           EGL_RENDERABLE_TYPE, EGL_NATIVE_VISUAL_ID, EGL_CONFIG_CAVEAT};
+                                           EGL_RENDERABLE_TYPE, EGL_NATIVE_VISUAL_ID, EGL_CONFIG_CAVEAT,
+                                           EGL_COLOR_COMPONENT_TYPE_EXT};
 constexpr int kConfigRowLength = sizeof kConfigRowAttributes / sizeof kConfigRowAttributes[0];
 
 // Why a session failed, as Java is told: sizeRefused for a size past the

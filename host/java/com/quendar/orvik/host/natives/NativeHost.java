@@ -15,7 +15,7 @@ public final class NativeHost {
     public static final int EGL_VENDOR = 0x3053;
     public static final int EGL_VERSION = 0x3054;
     /** The values of one config in the natives' rows of configs (EglConfig). */
-    public static final int CONFIG_ROW_LENGTH = 12;
+    public static final int CONFIG_ROW_LENGTH = 13;
     static final int GL_VENDOR = 0x1F00;
     static final int GL_RENDERER = 0x1F01;
     static final int GL_VERSION = 0x1F02;

@@ -19,7 +19,7 @@ import java.util.List;
 public final class ConfigListing {
     /** What marks a config the run can draw with, at the start of its line. */
     public static final String MARK = "*";
-    private static final String[] HEADINGS = {"", "config", "id", "surfaces", "ES2", "visual", "caveat"};
+    private static final String[] HEADINGS = {"", "config", "id", "surfaces", "ES2", "type", "visual", "caveat"};
 
     private ConfigListing() {}
 
@@ -69,7 +69,7 @@ public final class ConfigListing {
         cells.add(HEADINGS);
         for (EglConfig c : configs) {
             cells.add(new String[] {c.drawsTo(surfaceBit) ? MARK : "", c.name().toString(), Integer.toString(c.id()),
-                c.surfaces(), c.rendersEs2() ? "yes" : "no",
+                c.surfaces(), c.rendersEs2() ? "yes" : "no", c.isFloat() ? "float" : "fixed",
                 c.nativeVisual() == 0 ? "-" : "0x" + Integer.toHexString(c.nativeVisual()), c.caveatWord()});
         }
         int[] widths = new int[HEADINGS.length];
