@@ -39,9 +39,18 @@ public final class RunReport {
             return new ConfigName(red, green, blue, alpha, depth, stencil, samples).toString();
         }
 
+        /** Whether the run's command line named its config (--config). */
+        public boolean configAsked() {
+            if (command == null) return false;
+            for (String arg : command) {
+                if (arg.equals("--config") || arg.startsWith("--config=")) return true;
+            }
+            return false;
+        }
+
         String config() {
-            return "RGBA " + red + "" + green + "" + blue + "" + alpha + ", depth " + depth + ", stencil " + stencil
-                    + (samples > 0 ? ", samples " + samples : "");
+            return configName() + " (RGBA " + red + "" + green + "" + blue + "" + alpha + ", depth " + depth + ", stencil " + stencil
+                    + (samples > 0 ? ", samples " + samples : "") + ")";
         }
 
         String egl() {
@@ -297,6 +306,11 @@ public final class RunReport {
     /** The stack's name when the run was given one, else the GL_RENDERER. */
     public String name() {
         return setup.stack() != null ? setup.stack() : setup.glRenderer();
+    }
+
+    /** The name, and the config when --config named it: runs of one stack with several configs apart. */
+    public String title() {
+        return setup.configAsked() ? name() + " " + setup.configName() : name();
     }
 
     /** From the summary, or from the frames when the run ended without one. */
