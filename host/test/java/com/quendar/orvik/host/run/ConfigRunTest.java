@@ -4,12 +4,14 @@ import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import com.google.gson.JsonObject;
 import com.quendar.orvik.host.stack.StackUnderTest;
 import com.quendar.orvik.host.values.ConfigName;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.GlStack;
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
@@ -84,6 +86,26 @@ class ConfigRunTest {
             if (line.startsWith(ConfigListing.MARK + " ")) {
                 assertTrue(line.contains("pbuffer") && line.contains(" yes fixed "), "marked, not drawn with: " + line);
             }
+        }
+    }
+
+    // On one stack of few configs: each drawable one is a run of its own, in the table, the XML and its folder.
+    @Test
+    void everyConfigIsRunInTurnAndTheTableAndTheXmlNameEachAndTheWorstRunIsTheExit() throws Exception {
+        assumeTrue(STACK.name().equals("zink"), "on zink alone");
+        Path out = dir.resolve("all");
+        Path junit = dir.resolve("all.xml");
+        HostProcess.Run run = HostProcess.run(dir, "--gl", STACK.name(), "--config", "all", "--frames", "2",
+                "--quiet", "--out", out.toString(), "--junit", junit.toString());
+        List<String> table = run.stdout().lines().dropWhile(l -> !l.startsWith("stack ")).skip(1).toList();
+        List<String> configs = table.stream().map(l -> l.split("  +")[3]).toList();
+        assertEquals(marked, configs, run.all());
+        boolean failed = table.stream().anyMatch(l -> !l.endsWith("  PASS"));
+        assertEquals(failed ? ExitCode.FAILED : ExitCode.OK, run.exit(), run.all());
+        String xml = Files.readString(junit);
+        for (String config : marked) {
+            assertTrue(Files.isRegularFile(out.resolve(config).resolve("report.jsonl")), config);
+            assertTrue(xml.contains("<testsuite name=\"" + STACK.name() + " " + config + "\""), config + ":\n" + xml);
         }
     }
 
