@@ -66,7 +66,7 @@ public enum RunOption {
     QUIET(flag("--quiet").help("No log lines but error records, and no progress; failures and the summary only.")),
     CONFIG(valued("--config", "NAME", String.class).check(Check.CONFIG)
             .words(List.of("rgba8888d24s8ms0", "rgb565d16s0ms0", RunOption.CONFIG_LIST, RunOption.CONFIG_ALL))
-            .help("Draw with the EGL config of these sizes exactly, e.g. rgba8888d24s8ms4 (channels and their bits,"
+            .help("Draw with the EGL config of exactly these sizes, such as rgba8888d24s8ms4 (channels and their bits,"
             + " d depth, s stencil, ms samples; rgb565d16s0ms0 has no alpha), for the run's surface and GL ES 2.0;"
             + " one the GL does not have is exit 3, naming the nearest it has. list: the GL's configs, a line each,"
             + " those the run can draw with marked; all: the run with each of those in turn, each in a process of"
