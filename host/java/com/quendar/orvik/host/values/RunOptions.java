@@ -173,6 +173,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
             return get(RunOption.GL);
         }
 
+        /** --config as written: a config's name, list or all. */
+        public String config() {
+            return get(RunOption.CONFIG);
+        }
+
         public Integer timeout() {
             return get(RunOption.TIMEOUT);
         }
@@ -206,14 +211,23 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
          * them twice under a CI server's glob.
          */
         public Asked onStack(String stack) {
-            Path folder = out().resolve(stack);
+            return apart(stack, RunOption.GL, stack);
+        }
+
+        /** The same run with the config named (--config all), its files apart as onStack's are. */
+        public Asked onConfig(String config) {
+            return apart(config, RunOption.CONFIG, config);
+        }
+
+        private Asked apart(String part, RunOption option, String value) {
+            Path folder = out().resolve(part);
             Map<RunOption, Object> child = new EnumMap<>(RunOption.class);
             child.putAll(values);
             child.put(RunOption.OUT, folder);
-            child.put(RunOption.REPORT, report() != null ? perStack(report(), stack) : folder.resolve("report.jsonl"));
-            child.put(RunOption.HTML, html() != null ? perStack(html(), stack) : null);
+            child.put(RunOption.REPORT, report() != null ? perStack(report(), part) : folder.resolve("report.jsonl"));
+            child.put(RunOption.HTML, html() != null ? perStack(html(), part) : null);
             child.remove(RunOption.JUNIT);
-            child.put(RunOption.GL, stack);
+            child.put(option, value);
             return new Asked(child);
         }
 
@@ -326,6 +340,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
 
     public boolean quiet() {
         return asked.quiet();
+    }
+
+    /** The config --config names, null for the default one (and for list and all). */
+    public ConfigName config() {
+        return asked.config() == null ? null : ConfigName.parse(asked.config());
     }
 
     /** How many times more a run that does not pass is run, each in a fresh process. */
