@@ -9,15 +9,20 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "egl_core.h"
 #include "render_session.h"
+
+// Each kind's config: the sizes --config names exactly, or the default one
+// when config is null; a session does not keep the pointer.
 
 // The surfaceless platform, a pbuffer of width x height.
 // debug, in each: the context is asked to be a debug one (--gl-debug).
 struct HeadlessPbuffer {
     int width;
     int height;
+    const EglConfigSizes* config = nullptr;
     bool debug = false;
 };
 
@@ -27,6 +32,7 @@ struct X11Window {
     std::string displayName;
     unsigned long window;
     unsigned long visualId;
+    const EglConfigSizes* config = nullptr;
     bool debug = false;
 };
 
@@ -37,6 +43,7 @@ struct WaylandToplevel {
     int height;
     bool fullscreen;
     std::string title;
+    const EglConfigSizes* config = nullptr;
     bool debug = false;
 };
 
@@ -51,7 +58,15 @@ std::unique_ptr<RenderSession> openSession(const WaylandToplevel& toplevel, int 
 // size and may run on another thread: the display, its config and a
 // context; then the pbuffer, made current on the calling thread. On
 // failure openPbuffer leaves the session to be deleted.
-std::unique_ptr<RenderSession> prepareHeadlessSession(SessionFailure* failure, bool debug = false);
+std::unique_ptr<RenderSession> prepareHeadlessSession(SessionFailure* failure,
+                                                     const EglConfigSizes* config = nullptr, bool debug = false);
+
+// The rows (EglCore::configRows) of every config of each platform's display:
+// the surfaceless one, the X display named, the compositor WAYLAND_DISPLAY
+// names. False, and *failure says why, when the display cannot be opened.
+bool headlessConfigRows(std::vector<EGLint>* rows, SessionFailure* failure);
+bool x11ConfigRows(const std::string& displayName, std::vector<EGLint>* rows, SessionFailure* failure);
+bool waylandConfigRows(std::vector<EGLint>* rows, SessionFailure* failure);
 bool openPbuffer(RenderSession& prepared, int width, int height);
 
 #endif

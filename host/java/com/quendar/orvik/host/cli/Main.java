@@ -10,6 +10,7 @@ import com.quendar.orvik.host.natives.StandardOutput;
 import com.quendar.orvik.host.output.OutputPaths;
 import com.quendar.orvik.host.report.RunPages;
 import com.quendar.orvik.host.run.Apitrace;
+import com.quendar.orvik.host.run.ConfigListing;
 import com.quendar.orvik.host.run.FrameSource;
 import com.quendar.orvik.host.run.RenderRun;
 import com.quendar.orvik.host.run.ReplayFrames;
@@ -222,6 +223,9 @@ public final class Main implements Callable<Integer> {
             return e.exitCode();
         }
         Signals.install();
+        if (RunOption.CONFIG_LIST.equals(asked.config())) {
+            return stacks.route(options, () -> ConfigListing.print(options.surface(), printer));
+        }
         return stacks.route(options, () -> runReadyForACrash(options, trace));
     }
 
@@ -272,9 +276,9 @@ public final class Main implements Callable<Integer> {
         int exit = window ? new WindowRun(options, printer, GlStacks::ofRenderer, watchdog).run()
                 : options.surface() == RunOptions.Surface.WAYLAND ? new RenderRun(options, printer,
                         size -> WaylandTarget.open(size, options.fullscreen(), options.fps() > 0 ? 0 : 1,
-                                options.glDebug()),
+                                options.config(), options.glDebug()),
                         GlStacks::ofRenderer, watchdog).run()
-                : new RenderRun(options, printer, size -> PbufferTarget.open(size, options.glDebug()),
+                : new RenderRun(options, printer, size -> PbufferTarget.open(size, options.config(), options.glDebug()),
                         GlStacks::ofRenderer, watchdog, source).run();
         return RunPages.write(options, exit, GlStacks::nameOfRenderer, printer::result, printer::error);
     }

@@ -32,7 +32,10 @@ public final class NativeWayland {
      * never waits. Returns the session's handle.
      */
     public static native long open(int width, int height, boolean fullscreen, String title, int swapInterval,
-            boolean debug);
+            int[] config, boolean debug);
+
+    /** Every config of EGL's display on the compositor, as NativeHost.headlessConfigRows gives them. */
+    public static native int[] configRows();
 
     /** Reads what the compositor sent, without waiting; a configure's size is taken. Returns the bits above. */
     public static native int poll(long session);

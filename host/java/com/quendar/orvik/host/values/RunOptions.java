@@ -177,6 +177,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
             return get(RunOption.GL);
         }
 
+        /** --config as written: a config's name, list or all. */
+        public String config() {
+            return get(RunOption.CONFIG);
+        }
+
         public Integer timeout() {
             return get(RunOption.TIMEOUT);
         }
@@ -210,14 +215,23 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
          * them twice under a CI server's glob.
          */
         public Asked onStack(String stack) {
-            Path folder = out().resolve(stack);
+            return apart(stack, RunOption.GL, stack);
+        }
+
+        /** The same run with the config named (--config all), its files apart as onStack's are. */
+        public Asked onConfig(String config) {
+            return apart(config, RunOption.CONFIG, config);
+        }
+
+        private Asked apart(String part, RunOption option, String value) {
+            Path folder = out().resolve(part);
             Map<RunOption, Object> child = new EnumMap<>(RunOption.class);
             child.putAll(values);
             child.put(RunOption.OUT, folder);
-            child.put(RunOption.REPORT, report() != null ? perStack(report(), stack) : folder.resolve("report.jsonl"));
-            child.put(RunOption.HTML, html() != null ? perStack(html(), stack) : null);
+            child.put(RunOption.REPORT, report() != null ? perStack(report(), part) : folder.resolve("report.jsonl"));
+            child.put(RunOption.HTML, html() != null ? perStack(html(), part) : null);
             child.remove(RunOption.JUNIT);
-            child.put(RunOption.GL, stack);
+            child.put(option, value);
             return new Asked(child);
         }
 
@@ -259,6 +273,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
         if (asked.fullscreen() && asked.surface() == Surface.HEADLESS) refuse("--fullscreen needs --window or --wayland");
         if (asked.trace() != null && (RunOption.GL_ALL.equals(asked.gl()) || RunOption.GL_AVAILABLE.equals(asked.gl()))) {
             refuse("--trace records one run: --gl " + asked.gl() + " makes several");
+        }
+        if (asked.trace() != null && (RunOption.CONFIG_ALL.equals(asked.config())
+                || RunOption.CONFIG_LIST.equals(asked.config()))) {
+            refuse("--trace records one run: --config " + asked.config() + " makes " + (RunOption.CONFIG_ALL.equals(
+                    asked.config()) ? "several" : "none"));
         }
         LifecycleScript script = null;
         if (asked.lifecycle() != null) {
@@ -335,6 +354,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
     /** --gl-debug: a debug context, and the driver's messages in the report. */
     public boolean glDebug() {
         return asked.glDebug();
+    }
+
+    /** The config --config names, null for the default one (and for list and all). */
+    public ConfigName config() {
+        return asked.config() == null ? null : ConfigName.parse(asked.config());
     }
 
     /** How many times more a run that does not pass is run, each in a fresh process. */

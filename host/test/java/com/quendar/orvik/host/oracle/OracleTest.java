@@ -24,7 +24,7 @@ import org.junit.jupiter.params.provider.CsvSource;
 class OracleTest {
     private static final int W = 480;
     private static final int H = 800;
-    private static final ConfigSizes RGBA8888 = new ConfigSizes(8, 8, 8, 8, 16, 0);
+    private static final ConfigSizes RGBA8888 = new ConfigSizes(8, 8, 8, 8, 16, 0, 0);
     private static final int SUBPIXEL_BITS = 8;
 
     private final Oracle oracle = new Oracle(W, H, RGBA8888, SUBPIXEL_BITS);
@@ -187,7 +187,7 @@ class OracleTest {
     @ParameterizedTest(name = "{0} bits allow {1}")
     @CsvSource({"8, 1", "6, 5", "5, 9", "4, 17"})
     void theToleranceIsOneStepOfTheChannelsBitDepth(int bits, int step) {
-        Oracle coarse = new Oracle(W, H, new ConfigSizes(bits, bits, bits, 0, 0, 0), SUBPIXEL_BITS);
+        Oracle coarse = new Oracle(W, H, new ConfigSizes(bits, bits, bits, 0, 0, 0, 0), SUBPIXEL_BITS);
         int level = Oracle.greyLevel(37);
         assertNull(check(coarse, 37, new SyntheticFrame(W, H, level + step)), "off by " + step + " at " + bits + " bits");
         assertNotNull(check(coarse, 37, new SyntheticFrame(W, H, level - step - 1)), "off by " + (step + 1) + " at "
@@ -198,7 +198,7 @@ class OracleTest {
     @ParameterizedTest(name = "observed {0} inside")
     @CsvSource({"0xff00ff10, true", "0xff00ff12, false", "0xff10ff00, false", "0xff02ff00, false", "0xff00fd00, false"})
     void eachChannelHasItsOwnTolerance(long observed, boolean passes) {
-        Oracle uneven = new Oracle(W, H, new ConfigSizes(8, 8, 4, 8, 0, 0), SUBPIXEL_BITS);
+        Oracle uneven = new Oracle(W, H, new ConfigSizes(8, 8, 4, 8, 0, 0, 0), SUBPIXEL_BITS);
         Region patch = new Region(236, 456, 8, 8);
         Pixels frame = paint(new SyntheticFrame(W, H, 94), (x, y) -> patch.holds(x, y) ? (int) observed : 0);
         WrongPixels wrong = check(uneven, 37, frame);
