@@ -86,7 +86,7 @@ class ReportTest {
         Path file = dir.resolve("report.jsonl.gz");
         Report report = Report.open(file);
         report.setup(null, "pbuffer 64x64", 64, 64, 2000, false, null, List.of("orvik"), "Mesa", "1.5",
-                new ConfigSizes(8, 8, 8, 8, 16, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
+                new ConfigSizes(8, 8, 8, 8, 16, 0, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
         for (int n = 1; n <= 2000; n++) report.frame(n, n, 1_000_000L + n, false, null, 0, null);
         assertEquals(2001, inflatedLines(file, false), "lines before the close");
         assertEquals(2000, RunReport.read(file).frameCount());
@@ -105,7 +105,7 @@ class ReportTest {
             Path file = dir.resolve(name);
             Report report = Report.open(file);
             report.setup(null, "pbuffer 64x64", 64, 64, 20, false, null, List.of("orvik"), "Mesa", "1.5",
-                    new ConfigSizes(8, 8, 8, 8, 16, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
+                    new ConfigSizes(8, 8, 8, 8, 16, 0, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
             for (int n = 1; n <= 10; n++) report.frame(n, n, 1_000_000L, false, null, 0, null);
             if (!name.endsWith(".gz")) Files.writeString(file, "{\"event\":\"fra", StandardOpenOption.APPEND);
             Report.appendSummary(file, Verdict.CRASH, "CRASH at frame 11: the process ended by SIGABRT", null);
@@ -129,7 +129,7 @@ class ReportTest {
         Path file = dir.resolve("report.jsonl");
         try (Report report = Report.open(file)) {
             report.setup(null, "pbuffer 64x64", 64, 64, 8, true, null, List.of("orvik"), "Mesa", "1.5",
-                    new ConfigSizes(8, 8, 8, 8, 16, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
+                    new ConfigSizes(8, 8, 8, 8, 16, 0, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", "GL_A"));
             for (int n = 1; n <= nanos.length; n++) report.frame(n, n, nanos[n - 1], true, null, 512, null);
             report.frame(6, 6, 2_500_000, false, null, 0, null);
             report.frame(7, 7, 2_500_000, true, "drawn for 64x64 on a surface of 32x32", 0, null);

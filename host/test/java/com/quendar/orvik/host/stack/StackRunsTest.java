@@ -246,7 +246,7 @@ class StackRunsTest {
                 Path file = dir.resolve(rows.size() + ".jsonl");
                 try (Report written = Report.open(file)) {
                     written.setup("llvmpipe", "pbuffer 8x8", 8, 8, 1, true, null, List.of("orvik"), "Mesa", "1.5",
-                            new ConfigSizes(8, 8, 8, 8, 16, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", ""));
+                            new ConfigSizes(8, 8, 8, 8, 16, 0, 0), new GlStrings("OpenGL ES 3.2", "Mesa", "llvmpipe", ""));
                     written.summaryWithoutFrames(Verdict.of(verdictAndExit[0]), verdictAndExit[0]);
                 }
                 report = RunReport.read(file);
