@@ -50,6 +50,54 @@ bool EglCore::chooseRgba8888Config(EGLint surfaceType) {
     return false;
 }
 
+bool EglCore::exactConfigs(EGLint surfaceType, const EglConfigSizes& wanted, std::vector<EGLConfig>* configs) {
+    const EGLint attribs[] = {EGL_SURFACE_TYPE, surfaceType, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                              EGL_RED_SIZE, wanted.red, EGL_GREEN_SIZE, wanted.green, EGL_BLUE_SIZE, wanted.blue,
+                              EGL_ALPHA_SIZE, wanted.alpha, EGL_DEPTH_SIZE, wanted.depth,
+                              EGL_STENCIL_SIZE, wanted.stencil, EGL_SAMPLES, wanted.samples, EGL_NONE};
+    std::vector<EGLConfig> atLeast;
+    if (!matchingConfigs(attribs, &atLeast)) return false;
+    configs->clear();
+    for (EGLConfig config : atLeast) {
+        if (configSizes(config) == wanted) configs->push_back(config);
+    }
+    return true;
+}
+
+bool EglCore::chooseExactConfig(EGLint surfaceType, const EglConfigSizes& wanted, unsigned long visualId) {
+    std::vector<EGLConfig> configs;
+    if (!exactConfigs(surfaceType, wanted, &configs)) return false;
+    for (EGLConfig config : configs) {
+        if (visualId == 0 || static_cast<unsigned long>(configAttrib(config, EGL_NATIVE_VISUAL_ID)) == visualId) {
+            config_ = config;
+            return true;
+        }
+    }
+    missConfig(wanted, surfaceType);
+    return false;
+}
+
+void EglCore::missConfig(const EglConfigSizes& wanted, EGLint surfaceType) {
+    setError("no EGL config has the sizes asked for");
+    failure_.configMissing = true;
+    failure_.wanted = wanted;
+    failure_.surfaceType = surfaceType;
+    failure_.offered = configRows();
+}
+
+std::vector<EGLint> EglCore::configRows() const {
+    EGLint count = 0;
+    std::vector<EGLint> rows;
+    if (!eglGetConfigs(display(), nullptr, 0, &count) || count <= 0) return rows;
+    std::vector<EGLConfig> configs(static_cast<size_t>(count));
+    if (!eglGetConfigs(display(), configs.data(), count, &count)) return rows;
+    configs.resize(static_cast<size_t>(count));
+    for (EGLConfig config : configs) {
+        for (EGLint attribute : kConfigRowAttributes) rows.push_back(configAttrib(config, attribute));
+    }
+    return rows;
+}
+
 bool EglCore::createContext() {
     const EGLint attribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     EGLContext context = eglCreateContext(display(), config_, EGL_NO_CONTEXT, attribs);
@@ -111,7 +159,9 @@ void EglCore::maxPbufferSize(int* width, int* height) const {
     *height = configAttrib(EGL_MAX_PBUFFER_HEIGHT);
 }
 
-EglConfigSizes EglCore::configSizes() const {
-    return {configAttrib(EGL_RED_SIZE),   configAttrib(EGL_GREEN_SIZE), configAttrib(EGL_BLUE_SIZE),
-            configAttrib(EGL_ALPHA_SIZE), configAttrib(EGL_DEPTH_SIZE), configAttrib(EGL_STENCIL_SIZE)};
+EglConfigSizes EglCore::configSizes(EGLConfig config) const {
+    return {configAttrib(config, EGL_RED_SIZE),     configAttrib(config, EGL_GREEN_SIZE),
+            configAttrib(config, EGL_BLUE_SIZE),    configAttrib(config, EGL_ALPHA_SIZE),
+            configAttrib(config, EGL_DEPTH_SIZE),   configAttrib(config, EGL_STENCIL_SIZE),
+            configAttrib(config, EGL_SAMPLES)};
 }

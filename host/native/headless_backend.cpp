@@ -36,11 +36,11 @@ bool HeadlessBackend::createSurface(EglCore& egl, int width, int height) {
     return true;
 }
 
-std::unique_ptr<RenderSession> prepareHeadlessSession(SessionFailure* failure) {
+std::unique_ptr<RenderSession> prepareHeadlessSession(SessionFailure* failure, const EglConfigSizes* config) {
     auto session = std::make_unique<RenderSession>(std::make_unique<HeadlessBackend>());
     EglCore& egl = session->egl();
     if (egl.openDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY) &&
-        egl.chooseRgba8888Config(EGL_PBUFFER_BIT) && egl.createContext()) {
+        egl.chooseConfig(EGL_PBUFFER_BIT, config) && egl.createContext()) {
         return session;
     }
     *failure = egl.failure();
@@ -53,9 +53,19 @@ bool openPbuffer(RenderSession& prepared, int width, int height) {
 }
 
 std::unique_ptr<RenderSession> openSession(const HeadlessPbuffer& pbuffer, SessionFailure* failure) {
-    std::unique_ptr<RenderSession> session = prepareHeadlessSession(failure);
+    std::unique_ptr<RenderSession> session = prepareHeadlessSession(failure, pbuffer.config);
     if (session == nullptr) return nullptr;
     if (openPbuffer(*session, pbuffer.width, pbuffer.height)) return session;
     *failure = session->egl().failure();
     return nullptr;
+}
+
+bool headlessConfigRows(std::vector<EGLint>* rows, SessionFailure* failure) {
+    EglCore egl;
+    if (!egl.openDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY)) {
+        *failure = egl.failure();
+        return false;
+    }
+    *rows = egl.configRows();
+    return true;
 }

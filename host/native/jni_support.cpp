@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "egl_core.h"
+
 namespace {
 
 void throwNew(JNIEnv* env, const char* className, const std::string& message) {
@@ -39,4 +41,28 @@ jintArray toInts(JNIEnv* env, const jint* values, jsize count) {
     if (array == nullptr) return nullptr;
     env->SetIntArrayRegion(array, 0, count, values);
     return array;
+}
+
+void throwConfigMissing(JNIEnv* env, const SessionFailure& failure) {
+    jclass type = env->FindClass("com/quendar/orvik/host/natives/ConfigMissingException");
+    if (type == nullptr) return;
+    jmethodID make = env->GetMethodID(type, "<init>", "([II[I)V");
+    const EglConfigSizes& w = failure.wanted;
+    const jint wanted[] = {w.red, w.green, w.blue, w.alpha, w.depth, w.stencil, w.samples};
+    jintArray wantedArray = make == nullptr ? nullptr : toInts(env, wanted, sizeof wanted / sizeof wanted[0]);
+    jintArray offered = wantedArray == nullptr ? nullptr
+        : toInts(env, failure.offered.data(), static_cast<jsize>(failure.offered.size()));
+    if (offered != nullptr) {
+        auto thrown = static_cast<jthrowable>(env->NewObject(type, make, wantedArray, failure.surfaceType, offered));
+        if (thrown != nullptr) env->Throw(thrown);
+    }
+    env->DeleteLocalRef(type);
+}
+
+bool configOf(JNIEnv* env, jintArray sizes, EglConfigSizes* out) {
+    if (sizes == nullptr || env->GetArrayLength(sizes) != 7) return false;
+    jint s[7];
+    env->GetIntArrayRegion(sizes, 0, 7, s);
+    *out = {s[0], s[1], s[2], s[3], s[4], s[5], s[6]};
+    return true;
 }

@@ -35,12 +35,25 @@ extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWayland_open(JNIEnv* env, jclass, jint width,
                                                                                jint height, jboolean fullscreen,
-                                                                               jstring title, jint swapInterval) {
+                                                                               jstring title, jint swapInterval,
+                                                                               jintArray configSizes) {
     std::string name = stringOf(env, title);
     if (env->ExceptionCheck()) return 0;
     SessionFailure failure;
-    WaylandToplevel toplevel{width, height, fullscreen == JNI_TRUE, name};
+    EglConfigSizes wanted{};
+    WaylandToplevel toplevel{width, height, fullscreen == JNI_TRUE, name,
+                             configOf(env, configSizes, &wanted) ? &wanted : nullptr};
     return handOver(env, openSession(toplevel, swapInterval, &failure), failure);
+}
+
+JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeWayland_configRows(JNIEnv* env, jclass) {
+    std::vector<EGLint> rows;
+    SessionFailure failure;
+    if (!waylandConfigRows(&rows, &failure)) {
+        throwSessionError(env, failure);
+        return nullptr;
+    }
+    return toInts(env, rows.data(), static_cast<jsize>(rows.size()));
 }
 
 JNIEXPORT jint JNICALL Java_com_quendar_orvik_host_natives_NativeWayland_poll(JNIEnv*, jclass, jlong handle) {

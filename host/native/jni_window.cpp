@@ -33,6 +33,16 @@ bool lockedRead(JAWT_DrawingSurface* surface, X11Window* out, std::string* error
     return info != nullptr;
 }
 
+// A display's name is ASCII; modified UTF-8 passes it unchanged.
+std::string stringOf(JNIEnv* env, jstring text) {
+    if (text == nullptr) return {};
+    const char* chars = env->GetStringUTFChars(text, nullptr);
+    if (chars == nullptr) return {};
+    std::string copy(chars);
+    env->ReleaseStringUTFChars(text, chars);
+    return copy;
+}
+
 bool readCanvasWindow(JNIEnv* env, jobject canvas, X11Window* out, std::string* error) {
     JAWT awt;
     awt.version = JAWT_VERSION_9;
@@ -59,8 +69,9 @@ JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_initX11T
 }
 
 JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_open(JNIEnv* env, jclass, jobject canvas,
-                                                                      jint swapInterval) {
-    X11Window canvasWindow{"", 0, 0};
+                                                                      jint swapInterval, jintArray configSizes) {
+    EglConfigSizes wanted{};
+    X11Window canvasWindow{"", 0, 0, configOf(env, configSizes, &wanted) ? &wanted : nullptr};
     std::string error;
     bool read = readCanvasWindow(env, canvas, &canvasWindow, &error);
     if (env->ExceptionCheck()) return 0;
@@ -70,6 +81,37 @@ JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_open(JN
     }
     SessionFailure failure;
     return handOver(env, openSession(canvasWindow, swapInterval, &failure), failure);
+}
+
+JNIEXPORT jintArray JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_configRows(JNIEnv* env, jclass,
+                                                                                        jstring displayName) {
+    std::vector<EGLint> rows;
+    SessionFailure failure;
+    if (!x11ConfigRows(stringOf(env, displayName), &rows, &failure)) {
+        throwSessionError(env, failure);
+        return nullptr;
+    }
+    return toInts(env, rows.data(), static_cast<jsize>(rows.size()));
+}
+
+JNIEXPORT jlongArray JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_configVisuals(JNIEnv* env, jclass,
+                                                                                           jstring displayName,
+                                                                                           jintArray configSizes) {
+    EglConfigSizes wanted{};
+    if (!configOf(env, configSizes, &wanted)) {
+        throwIllegalArgument(env, "configVisuals takes the seven sizes of a config");
+        return nullptr;
+    }
+    std::vector<unsigned long> visuals;
+    SessionFailure failure;
+    if (!x11ConfigVisuals(stringOf(env, displayName), wanted, &visuals, &failure)) {
+        throwSessionError(env, failure);
+        return nullptr;
+    }
+    std::vector<jlong> ids(visuals.begin(), visuals.end());
+    jlongArray array = env->NewLongArray(static_cast<jsize>(ids.size()));
+    if (array != nullptr) env->SetLongArrayRegion(array, 0, static_cast<jsize>(ids.size()), ids.data());
+    return array;
 }
 
 JNIEXPORT jlong JNICALL Java_com_quendar_orvik_host_natives_NativeWindow_windowId(JNIEnv*, jclass, jlong handle) {

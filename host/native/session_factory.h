@@ -9,14 +9,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "egl_core.h"
 #include "render_session.h"
+
+// Each kind's config: the sizes --config names exactly, or the default one
+// when config is null; a session does not keep the pointer.
 
 // The surfaceless platform, a pbuffer of width x height.
 struct HeadlessPbuffer {
     int width;
     int height;
+    const EglConfigSizes* config = nullptr;
 };
 
 // EGL's X11 platform on a connection of its own to displayName, a surface for
@@ -25,6 +30,7 @@ struct X11Window {
     std::string displayName;
     unsigned long window;
     unsigned long visualId;
+    const EglConfigSizes* config = nullptr;
 };
 
 // An xdg-shell toplevel on the compositor WAYLAND_DISPLAY names, of the size
@@ -34,6 +40,7 @@ struct WaylandToplevel {
     int height;
     bool fullscreen;
     std::string title;
+    const EglConfigSizes* config = nullptr;
 };
 
 std::unique_ptr<RenderSession> openSession(const HeadlessPbuffer& pbuffer, SessionFailure* failure);
@@ -47,7 +54,15 @@ std::unique_ptr<RenderSession> openSession(const WaylandToplevel& toplevel, int 
 // size and may run on another thread: the display, its config and a
 // context; then the pbuffer, made current on the calling thread. On
 // failure openPbuffer leaves the session to be deleted.
-std::unique_ptr<RenderSession> prepareHeadlessSession(SessionFailure* failure);
+std::unique_ptr<RenderSession> prepareHeadlessSession(SessionFailure* failure,
+                                                     const EglConfigSizes* config = nullptr);
+
+// The rows (EglCore::configRows) of every config of each platform's display:
+// the surfaceless one, the X display named, the compositor WAYLAND_DISPLAY
+// names. False, and *failure says why, when the display cannot be opened.
+bool headlessConfigRows(std::vector<EGLint>* rows, SessionFailure* failure);
+bool x11ConfigRows(const std::string& displayName, std::vector<EGLint>* rows, SessionFailure* failure);
+bool waylandConfigRows(std::vector<EGLint>* rows, SessionFailure* failure);
 bool openPbuffer(RenderSession& prepared, int width, int height);
 
 #endif

@@ -23,6 +23,8 @@ Backend& backendOf(jlong handle) {
 inline void throwSessionError(JNIEnv* env, const SessionFailure& failure) {
     if (failure.sizeRefused) {
         throwSizeLimit(env, failure.message);
+    } else if (failure.configMissing) {
+        throwConfigMissing(env, failure);
     } else {
         throwGraphics(env, failure.message);
     }

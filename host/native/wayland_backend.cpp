@@ -269,10 +269,22 @@ std::unique_ptr<RenderSession> openSession(const WaylandToplevel& toplevel, int 
     auto session = std::make_unique<RenderSession>(std::move(backend));
     EglCore& egl = session->egl();
     if (wayland.openToplevel(egl, toplevel.fullscreen, toplevel.title) &&
-        egl.openDisplay(EGL_PLATFORM_WAYLAND_KHR, wayland.display()) && egl.chooseRgba8888Config(EGL_WINDOW_BIT) &&
+        egl.openDisplay(EGL_PLATFORM_WAYLAND_KHR, wayland.display()) && egl.chooseConfig(EGL_WINDOW_BIT, toplevel.config) &&
         egl.createContext() && session->createSurface(0, 0) && session->makeCurrent()) {
         return session;
     }
     *failure = egl.failure();
     return nullptr;
+}
+
+// The display goes before the connection it is on.
+bool waylandConfigRows(std::vector<EGLint>* rows, SessionFailure* failure) {
+    WaylandBackend wayland(0, 0, 0);
+    EglCore egl;
+    if (wayland.connect(egl) && egl.openDisplay(EGL_PLATFORM_WAYLAND_KHR, wayland.display())) {
+        *rows = egl.configRows();
+        return true;
+    }
+    *failure = egl.failure();
+    return false;
 }

@@ -34,6 +34,8 @@ public:
     // waiting for the compositor's first configure. Fails saying why in egl.
     bool openToplevel(EglCore& egl, bool fullscreen, const std::string& title);
     wl_display* display() const { return display_.get(); }
+    // Connects alone, with no toplevel: enough for a look at EGL's configs.
+    bool connect(EglCore& egl);
 
     bool createSurface(EglCore& egl, int width, int height) override;
     void destroyNativeSurface() override;
@@ -72,7 +74,6 @@ private:
     template <class T>
     using Owned = std::unique_ptr<T, Destroy>;
 
-    bool connect(EglCore& egl);
     // Dispatches events until *done or the time is up; false then, or when the connection failed.
     bool dispatchUntil(const bool* done, int timeoutMillis);
     bool roundtrip(EglCore& egl);

@@ -59,7 +59,8 @@ bool X11WindowBackend::connect(EglCore& egl, const std::string& displayName) {
 
 // A surface on any other visual would not match the window, and a display
 // of 16 bits has only 16-bit visuals.
-bool X11WindowBackend::chooseConfig(EglCore& egl, unsigned long visualId) {
+bool X11WindowBackend::chooseConfig(EglCore& egl, unsigned long visualId, const EglConfigSizes* wanted) {
+    if (wanted != nullptr) return egl.chooseExactConfig(EGL_WINDOW_BIT, *wanted, visualId);
     const EGLint attribs[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT,
                               EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
                               EGL_RED_SIZE, 1, EGL_GREEN_SIZE, 1, EGL_BLUE_SIZE, 1,
@@ -112,10 +113,55 @@ std::unique_ptr<RenderSession> openSession(const X11Window& window, int swapInte
     auto session = std::make_unique<RenderSession>(std::move(backend));
     EglCore& egl = session->egl();
     if (x11.connect(egl, window.displayName) && egl.openDisplay(EGL_PLATFORM_X11_KHR, x11.display()) &&
-        x11.chooseConfig(egl, window.visualId) && egl.createContext() && session->createSurface(0, 0) &&
+        x11.chooseConfig(egl, window.visualId, window.config) && egl.createContext() && session->createSurface(0, 0) &&
         session->makeCurrent() && egl.setSwapInterval(swapInterval)) {
         return session;
     }
     *failure = egl.failure();
     return nullptr;
+}
+
+namespace {
+
+// EGL's display on a connection of its own to displayName, for a look at its
+// configs; the display goes before the connection.
+struct X11Look {
+    std::unique_ptr<Display, X11WindowBackend::CloseDisplay> x;
+    EglCore egl;
+
+    bool open(const std::string& displayName, SessionFailure* failure) {
+        x.reset(XOpenDisplay(displayName.c_str()));
+        if (x == nullptr) {
+            failure->message = "XOpenDisplay(\"" + displayName + "\") failed: no X server answered there";
+            return false;
+        }
+        if (egl.openDisplay(EGL_PLATFORM_X11_KHR, x.get())) return true;
+        *failure = egl.failure();
+        return false;
+    }
+};
+
+}  // namespace
+
+bool x11ConfigRows(const std::string& displayName, std::vector<EGLint>* rows, SessionFailure* failure) {
+    X11Look look;
+    if (!look.open(displayName, failure)) return false;
+    *rows = look.egl.configRows();
+    return true;
+}
+
+bool x11ConfigVisuals(const std::string& displayName, const EglConfigSizes& wanted,
+                      std::vector<unsigned long>* visuals, SessionFailure* failure) {
+    X11Look look;
+    if (!look.open(displayName, failure)) return false;
+    std::vector<EGLConfig> configs;
+    if (look.egl.exactConfigs(EGL_WINDOW_BIT, wanted, &configs)) {
+        for (EGLConfig config : configs) {
+            visuals->push_back(static_cast<unsigned long>(look.egl.configAttrib(config, EGL_NATIVE_VISUAL_ID)));
+        }
+        if (!visuals->empty()) return true;
+        look.egl.missConfig(wanted, EGL_WINDOW_BIT);
+    }
+    *failure = look.egl.failure();
+    return false;
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "surface_backend.h"
 
@@ -21,8 +22,8 @@ public:
     bool connect(EglCore& egl, const std::string& displayName);
     _XDisplay* display() const { return display_.get(); }
     // The first config in EGL's order (the most colour bits first) whose
-    // native visual is the window's.
-    bool chooseConfig(EglCore& egl, unsigned long visualId);
+    // native visual is the window's, of exactly the sizes wanted when given.
+    bool chooseConfig(EglCore& egl, unsigned long visualId, const EglConfigSizes* wanted);
     bool createSurface(EglCore& egl, int width, int height) override;
     unsigned long window() const { return window_; }
 
@@ -40,10 +41,11 @@ public:
     static void catchConnectionLoss(_XDisplay* awtDisplay);
     static bool connectionLost();
 
-private:
     struct CloseDisplay {
         void operator()(_XDisplay* display) const;
     };
+
+private:
     struct Disconnect {
         void operator()(xcb_connection_t* connection) const;
     };
@@ -56,5 +58,11 @@ private:
     unsigned long window_;
     bool destroyed_ = false;
 };
+
+// The native visuals of the window configs of exactly wanted's sizes on the X
+// display named, in EGL's order: the window must be made on one of them.
+// None: false, and *failure says so with the configs there are.
+bool x11ConfigVisuals(const std::string& displayName, const EglConfigSizes& wanted,
+                      std::vector<unsigned long>* visuals, SessionFailure* failure);
 
 #endif

@@ -13,7 +13,7 @@ public final class OneFrame {
     private OneFrame() {}
 
     public static void main(String[] args) {
-        long session = NativeHost.openHeadless(480, 800);
+        long session = NativeHost.openHeadless(480, 800, null);
         OrvikLib.init(480, 800);
         OrvikLib.step();
         NativeHost.finish();

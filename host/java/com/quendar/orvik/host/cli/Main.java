@@ -9,6 +9,7 @@ import com.quendar.orvik.host.natives.DisplayAhead;
 import com.quendar.orvik.host.natives.StandardOutput;
 import com.quendar.orvik.host.output.OutputPaths;
 import com.quendar.orvik.host.report.RunPages;
+import com.quendar.orvik.host.run.ConfigListing;
 import com.quendar.orvik.host.run.RenderRun;
 import com.quendar.orvik.host.run.Watchdog;
 import com.quendar.orvik.host.run.WindowRun;
@@ -160,6 +161,9 @@ public final class Main implements Callable<Integer> {
             return e.exitCode();
         }
         Signals.install();
+        if (RunOption.CONFIG_LIST.equals(asked.config())) {
+            return stacks.route(options, () -> ConfigListing.print(options.surface(), printer));
+        }
         return stacks.route(options, () -> runReadyForACrash(options));
     }
 
@@ -203,9 +207,11 @@ public final class Main implements Callable<Integer> {
         System.setProperty("java.awt.headless", Boolean.toString(!window));
         int exit = window ? new WindowRun(options, printer, GlStacks::ofRenderer, watchdog).run()
                 : options.surface() == RunOptions.Surface.WAYLAND ? new RenderRun(options, printer,
-                        size -> WaylandTarget.open(size, options.fullscreen(), options.fps() > 0 ? 0 : 1),
+                        size -> WaylandTarget.open(size, options.fullscreen(), options.fps() > 0 ? 0 : 1,
+                                options.config()),
                         GlStacks::ofRenderer, watchdog).run()
-                : new RenderRun(options, printer, PbufferTarget::open, GlStacks::ofRenderer, watchdog).run();
+                : new RenderRun(options, printer, size -> PbufferTarget.open(size, options.config()),
+                        GlStacks::ofRenderer, watchdog).run();
         return RunPages.write(options, exit, GlStacks::nameOfRenderer, printer::result, printer::error);
     }
 

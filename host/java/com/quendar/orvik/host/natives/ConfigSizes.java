@@ -1,23 +1,19 @@
 package com.quendar.orvik.host.natives;
 
-import com.quendar.orvik.host.values.Expectations;
+import com.quendar.orvik.host.values.ConfigName;
 
-/**
- * The bits per channel and buffer of the EGL config the frames are drawn
- * with, and its samples a pixel (EGL_SAMPLES: 0 without multisampling).
- */
+/** The bits per channel and buffer of the EGL config the frames are drawn with, and its samples a pixel (0: none). */
 public record ConfigSizes(int red, int green, int blue, int alpha, int depth, int stencil, int samples) {
     public static ConfigSizes of(int[] sizes) {
-        return new ConfigSizes(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5],
-                sizes.length > 6 ? sizes[6] : 0);
+        return new ConfigSizes(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5], sizes[6]);
     }
 
     /** The config as --expect names it: "rgba8888d16s0ms0". */
     public String name() {
-        return Expectations.configName(red, green, blue, alpha, depth, stencil);
+        return new ConfigName(red, green, blue, alpha, depth, stencil, samples).toString();
     }
 
     public String describe() {
-        return "RGBA " + red + "" + green + "" + blue + "" + alpha + ", depth " + depth + ", stencil " + stencil;
+        return "RGBA " + red + "" + green + "" + blue + "" + alpha + ", depth " + depth + ", stencil " + stencil + (samples > 0 ? ", samples " + samples : "");
     }
 }

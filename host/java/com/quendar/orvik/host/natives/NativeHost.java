@@ -14,6 +14,8 @@ public final class NativeHost {
     // the natives check each against the header at build time.
     public static final int EGL_VENDOR = 0x3053;
     public static final int EGL_VERSION = 0x3054;
+    /** The values of one config in the natives' rows of configs (EglConfig). */
+    public static final int CONFIG_ROW_LENGTH = 13;
     static final int GL_VENDOR = 0x1F00;
     static final int GL_RENDERER = 0x1F01;
     static final int GL_VERSION = 0x1F02;
@@ -32,9 +34,14 @@ public final class NativeHost {
 
     /**
      * Surfaceless EGL display, a pbuffer of this size, current on this thread; returns its handle. A size
-     * past the config's EGL_MAX_PBUFFER_WIDTH or _HEIGHT throws {@link SizeLimitException}.
+     * past the config's EGL_MAX_PBUFFER_WIDTH or _HEIGHT throws {@link SizeLimitException}. config: the
+     * sizes of ConfigName.sizes() the config must have exactly, or null for the default one; a display
+     * without it throws {@link ConfigMissingException}.
      */
-    public static native long openHeadless(int width, int height);
+    public static native long openHeadless(int width, int height, int[] config);
+
+    /** Every config of the surfaceless display, CONFIG_ROW_LENGTH values each (EglConfig.of). */
+    public static native int[] headlessConfigRows();
 
     /**
      * Makes ready on this thread what openHeadless then needs no size for:
@@ -53,7 +60,7 @@ public final class NativeHost {
     /** Releases EGL, and then a window's X connection. */
     public static native void close(long session);
 
-    /** Red, green, blue, alpha, depth and stencil bits of the session's config. */
+    /** Red, green, blue, alpha, depth and stencil bits of the session's config, and its samples. */
     public static native int[] configSizes(long session);
 
     /** EGL_MAX_PBUFFER_WIDTH and _HEIGHT of the session's config: the largest pbuffer it makes. */

@@ -31,7 +31,11 @@ public final class NativeWayland {
      * size to the window. swapInterval 1 waits for each frame's callback; 0
      * never waits. Returns the session's handle.
      */
-    public static native long open(int width, int height, boolean fullscreen, String title, int swapInterval);
+    public static native long open(int width, int height, boolean fullscreen, String title, int swapInterval,
+            int[] config);
+
+    /** Every config of EGL's display on the compositor, as NativeHost.headlessConfigRows gives them. */
+    public static native int[] configRows();
 
     /** Reads what the compositor sent, without waiting; a configure's size is taken. Returns the bits above. */
     public static native int poll(long session);

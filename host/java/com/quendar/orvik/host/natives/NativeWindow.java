@@ -26,10 +26,21 @@ public final class NativeWindow {
 
     /**
      * Reads the canvas's X window under the JAWT lock, then connects to its
-     * display, makes a window surface with a config on the window's visual and
-     * makes it current on this thread; returns the session's handle.
+     * display, makes a window surface with a config on the window's visual (of
+     * config's sizes exactly, unless null) and makes it current on this
+     * thread; returns the session's handle.
      */
-    public static native long open(Canvas canvas, int swapInterval);
+    public static native long open(Canvas canvas, int swapInterval, int[] config);
+
+    /** Every config of EGL's display on the X display named, as NativeHost.headlessConfigRows gives them. */
+    public static native int[] configRows(String display);
+
+    /**
+     * The native visuals of the window configs of exactly config's sizes
+     * (ConfigName.sizes()) on the X display named, in EGL's order; for none
+     * throws {@link ConfigMissingException}.
+     */
+    public static native long[] configVisuals(String display, int[] config);
 
     /** The X window the surface draws to. */
     public static native long windowId(long session);

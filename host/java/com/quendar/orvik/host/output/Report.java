@@ -88,7 +88,7 @@ public final class Report implements Closeable {
         write(new ReportEvent.Setup(stack, surface, width, height, frames, verify, expectRenderer, command,
                 new ReportEvent.Egl(eglVendor, eglVersion),
                 new ReportEvent.Config(config.red(), config.green(), config.blue(), config.alpha(), config.depth(),
-                        config.stencil()),
+                        config.stencil(), config.samples()),
                 new ReportEvent.Gl(gl.version(), gl.vendor(), gl.renderer(), gl.extensions())));
     }
 

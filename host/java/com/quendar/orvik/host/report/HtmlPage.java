@@ -68,7 +68,7 @@ public final class HtmlPage {
                 .append("<table class=\"compare\"><thead><tr><th></th>");
         for (int i = 0; i < runs.size(); i++) {
             RunReport run = runs.get(i);
-            page.append("<th><a href=\"#run-").append(i + 1).append("\">").append(Html.esc(run.name()))
+            page.append("<th><a href=\"#run-").append(i + 1).append("\">").append(Html.esc(run.title()))
                     .append("</a><div class=\"file\">").append(Html.esc(shortName(run.file())))
                     .append("</div></th>");
         }
@@ -164,7 +164,7 @@ public final class HtmlPage {
     private static void run(StringBuilder page, RunReport run, int index, boolean oneOfSeveral) {
         String id = "run-" + (index + 1);
         page.append("<section class=\"run\" id=\"").append(id).append("\">");
-        if (oneOfSeveral) page.append("<h2 class=\"run-title\">").append(Html.esc(run.name())).append("</h2>");
+        if (oneOfSeveral) page.append("<h2 class=\"run-title\">").append(Html.esc(run.title())).append("</h2>");
         banner(page, run.verdict(), oneOfSeveral ? "h3" : "h1", run.reason());
         setup(page, run);
         times(page, run);

@@ -165,7 +165,7 @@ public final class JunitXml {
     private static void suite(XMLStreamWriter xml, RunReport run, String className, List<Case> cases)
             throws XMLStreamException {
         RunReport.Setup s = run.setup();
-        String suite = run.name();
+        String suite = run.title();
         xml.writeStartElement("testsuite");
         xml.writeAttribute("name", clean(suite));
         counts(xml, cases, true);

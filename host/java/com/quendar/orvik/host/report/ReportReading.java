@@ -123,7 +123,8 @@ final class ReportReading {
             ReportEvent.Config c = s.config();
             String extensions = s.gl().extensions();
             return new RunReport.Setup(s.stack(), s.surface(), s.width(), s.height(), s.egl().vendor(), s.egl().version(),
-                    c.red(), c.green(), c.blue(), c.alpha(), c.depth(), c.stencil(), s.gl().version(),
+                    c.red(), c.green(), c.blue(), c.alpha(), c.depth(), c.stencil(),
+                    c.samples() == null ? 0 : c.samples(), s.gl().version(),
                     s.gl().vendor(), s.gl().renderer(),
                     extensions == null || extensions.isBlank() ? List.of()
                             : Arrays.asList(extensions.trim().split("\\s+")),

@@ -2,6 +2,7 @@ package com.quendar.orvik.host.report;
 
 import com.quendar.orvik.host.schema.Event;
 import com.quendar.orvik.host.values.FrameTimes;
+import com.quendar.orvik.host.values.ConfigName;
 import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.Verdict;
 import java.io.IOException;
@@ -31,15 +32,25 @@ public final class RunReport {
     static final int FRAMES_KEPT = 1_500;
 
     public record Setup(String stack, String surface, int width, int height, String eglVendor, String eglVersion,
-            int red, int green, int blue, int alpha, int depth, int stencil, String glVersion, String glVendor,
+            int red, int green, int blue, int alpha, int depth, int stencil, int samples, String glVersion, String glVendor,
             String glRenderer, List<String> extensions, List<String> command, String expectRenderer) {
         /** The config as --expect names it. */
         public String configName() {
-            return Expectations.configName(red, green, blue, alpha, depth, stencil);
+            return new ConfigName(red, green, blue, alpha, depth, stencil, samples).toString();
+        }
+
+        /** Whether the run's command line named its config (--config). */
+        public boolean configAsked() {
+            if (command == null) return false;
+            for (String arg : command) {
+                if (arg.equals("--config") || arg.startsWith("--config=")) return true;
+            }
+            return false;
         }
 
         String config() {
-            return "RGBA " + red + "" + green + "" + blue + "" + alpha + ", depth " + depth + ", stencil " + stencil;
+            return configName() + " (RGBA " + red + "" + green + "" + blue + "" + alpha + ", depth " + depth + ", stencil " + stencil
+                    + (samples > 0 ? ", samples " + samples : "") + ")";
         }
 
         String egl() {
@@ -295,6 +306,11 @@ public final class RunReport {
     /** The stack's name when the run was given one, else the GL_RENDERER. */
     public String name() {
         return setup.stack() != null ? setup.stack() : setup.glRenderer();
+    }
+
+    /** The name, and the config when --config named it: runs of one stack with several configs apart. */
+    public String title() {
+        return setup.configAsked() ? name() + " " + setup.configName() : name();
     }
 
     /** From the summary, or from the frames when the run ended without one. */

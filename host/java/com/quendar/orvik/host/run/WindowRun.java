@@ -6,6 +6,7 @@ import com.quendar.orvik.host.surface.WindowTarget;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.RunOptions;
+import com.quendar.orvik.host.natives.ConfigMissingException;
 import com.quendar.orvik.host.natives.GraphicsException;
 import com.quendar.orvik.host.natives.NativeWindow;
 import java.awt.AWTError;
@@ -49,7 +50,13 @@ public final class WindowRun {
         Viewer viewer;
         try {
             NativeWindow.initX11Threads();
-            viewer = Viewer.open(options.size(), options.fullscreen());
+            // A config's window is made on its visual: the config is looked for first.
+            long[] visuals = options.config() == null ? null
+                    : NativeWindow.configVisuals(display, options.config().sizes());
+            viewer = Viewer.open(options.size(), options.fullscreen(), visuals);
+        } catch (ConfigMissingException e) {
+            printer.error("orvik: " + e.getMessage());
+            return ExitCode.SETUP;
         } catch (InvocationTargetException e) {
             return setupFailed(e.getCause());
         } catch (GraphicsException | UnsatisfiedLinkError | AWTError | HeadlessException e) {
@@ -79,7 +86,7 @@ public final class WindowRun {
         }
         int swapInterval = options.fps() > 0 ? 0 : 1;
         FutureTask<Integer> frames = new FutureTask<>(
-                () -> new RenderRun(options, printer, size -> WindowTarget.open(viewer, swapInterval), stacks,
+                () -> new RenderRun(options, printer, size -> WindowTarget.open(viewer, swapInterval, options.config()), stacks,
                         watchdog).run());
         new Thread(frames, "orvik-render").start();
         int code = exitCode(frames);

@@ -21,7 +21,8 @@ public sealed interface ReportEvent {
 
     record Egl(String vendor, String version) {}
 
-    record Config(int red, int green, int blue, int alpha, int depth, int stencil) {}
+    /** samples is EGL_SAMPLES, missing from an older host's line (read as 0). */
+    record Config(int red, int green, int blue, int alpha, int depth, int stencil, Integer samples) {}
 
     /** extensions as GL_EXTENSIONS gives them: one string, separated by spaces. */
     record Gl(String version, String vendor, String renderer, String extensions) {}

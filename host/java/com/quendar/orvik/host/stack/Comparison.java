@@ -24,6 +24,7 @@ final class Comparison {
         String[] cells = new String[HEADINGS.length];
         Arrays.fill(cells, "-");
         cells[0] = row.stack();
+        if (row.config() != null) cells[3] = row.config();
         if (row.absent() != null) {
             cells[9] = row.absent();
             return cells;
@@ -33,8 +34,7 @@ final class Comparison {
             RunReport.Setup s = report.setup();
             cells[1] = s.glVersion();
             cells[2] = s.glRenderer();
-            cells[3] = "RGBA" + s.red() + s.green() + s.blue() + s.alpha() + " depth " + s.depth() + " stencil "
-                    + s.stencil();
+            cells[3] = s.configName();
             RunReport.Summary summary = report.summary();
             if (summary != null) {
                 cells[4] = number(summary.framesPerSecond(), "%.0f");

@@ -32,11 +32,11 @@ public final class StackRuns {
     /** The variable a run on a stack is told its stack by, beside the stack's own. */
     public static final String STACK_VARIABLE = "ORVIK_GL_STACK";
 
-    private final List<String> hostCommand;
-    private final Function<RunOptions.Asked, List<String>> arguments;
+    final List<String> hostCommand;
+    final Function<RunOptions.Asked, List<String>> arguments;
     private final Hints hints;
-    private final PrintStream out;
-    private final PrintStream err;
+    final PrintStream out;
+    final PrintStream err;
     private final ChildRun child;
     private int retries; // --retry
 
@@ -60,6 +60,14 @@ public final class StackRuns {
         String gl = options.asked().gl();
         child.judgedBy(options.expectations(), options.surface());
         retries = options.retries();
+        if (RunOption.CONFIG_ALL.equals(options.asked().config()) && !hostCommand.isEmpty()) {
+            try {
+                return new ConfigRuns(this, options).run();
+            } catch (IOException e) {
+                err.println("orvik: --config all: cannot run the host again: " + e.getMessage());
+                return ExitCode.SETUP;
+            }
+        }
         if (gl == null && retries == 0) return here.getAsInt();
         GlStack stack = options.stack();
         if (stack != null) {
@@ -104,7 +112,7 @@ public final class StackRuns {
     }
 
     /** Why the stack cannot run here, or null when it can. */
-    private String unavailable(GlStack stack) {
+    String unavailable(GlStack stack) {
         List<String> missing = GlStacks.missingPackages(stack);
         // A server someone else runs serves virgl's clients as well as one of ours would.
         if (stack.hasServer() && VtestServer.served()) {
@@ -143,35 +151,39 @@ public final class StackRuns {
      * written; with all, a stack that is not installed is a set-up error.
      */
     private int runAll(RunOptions.Asked asked, boolean all) throws IOException {
+        // --config list: each stack's configs under its name, and no table.
+        boolean listing = RunOption.CONFIG_LIST.equals(asked.config());
         List<Row> rows = new ArrayList<>();
         List<String> missing = new ArrayList<>();
         for (GlStack stack : GlStacks.all()) {
             if (Signals.first() != null) {
-                rows.add(new Row(stack.name(), null, null, "not run: " + Signals.first().name()));
+                rows.add(new Row(stack.name(), null, null, null, "not run: " + Signals.first().name()));
                 continue;
             }
             if (Signals.first() != null) {
-                rows.add(new Row(stack.name(), null, null, "not run: " + Signals.first().name()));
+                rows.add(new Row(stack.name(), null, null, null, "not run: " + Signals.first().name()));
                 continue;
             }
             String why = unavailable(stack);
             if (why != null) {
                 err.println("orvik: --gl " + asked.gl() + ": " + stack.name() + " not available: " + why);
-                rows.add(new Row(stack.name(), null, null, "not available"));
+                rows.add(new Row(stack.name(), null, null, null, "not available"));
                 missing.add(stack.name());
                 continue;
             }
             // A stack that cannot draw to a compositor is none of the stacks a run on one can be.
             if (asked.surface() == RunOptions.Surface.WAYLAND && stack.noWayland() != null) {
                 err.println("orvik: --gl " + asked.gl() + ": " + stack.name() + " not on Wayland: " + stack.noWayland());
-                rows.add(new Row(stack.name(), null, null, "not on Wayland"));
+                rows.add(new Row(stack.name(), null, null, null, "not on Wayland"));
                 continue;
             }
             err.println("orvik: --gl " + asked.gl() + ": " + stack.name() + " (" + stack.what() + ")");
+            if (listing) out.println((rows.isEmpty() ? "" : "\n") + stack.name() + ":");
             RunOptions.Asked onStack = asked.onStack(stack.name());
             int exit = withRetries(stack, onStack).exit();
-            rows.add(new Row(stack.name(), ChildRun.readReport(onStack.report()), exit, null));
+            rows.add(new Row(stack.name(), null, ChildRun.readReport(onStack.report()), exit, null));
         }
+        if (listing) return Signals.first() != null ? Signals.first().exitCode() : worstExit(rows);
         boolean written = comparisonPage(rows, asked);
         new Comparison(rows).print(out);
         if (Signals.first() != null) return Signals.first().exitCode();
@@ -209,7 +221,7 @@ public final class StackRuns {
     // The stacks side by side: at --html FILE, else beside the stacks' folders
     // as DIR/compare.html; with --junit FILE, a test suite per stack there,
     // the only XML. Each stack's own page is FILE.STACK.EXT.
-    private boolean comparisonPage(List<Row> rows, RunOptions.Asked asked) {
+    boolean comparisonPage(List<Row> rows, RunOptions.Asked asked) {
         List<RunReport> reports = rows.stream().map(Row::report).filter(Objects::nonNull).toList();
         if (reports.isEmpty()) return true;
         Path page = asked.html() != null ? asked.html() : asked.out().resolve("compare.html");
@@ -228,14 +240,14 @@ public final class StackRuns {
         }
     }
 
-    /** A stack's line in the table: its run's report and exit status, or why it did not run. */
-    record Row(String stack, RunReport report, Integer exit, String absent) {}
+    /** A stack's line in the table: the config --config all named, its run's report and exit status, or why it did not run. */
+    record Row(String stack, String config, RunReport report, Integer exit, String absent) {}
 
     // A run that does not pass is run again, up to --retry more times, in a
     // fresh process that is told what the tries before came to; the report of
     // each try that did not pass is kept beside, as FILE.try-N.EXT. A usage
     // error or a signal is no flake: neither is run again.
-    private ChildRun.Try withRetries(GlStack stack, RunOptions.Asked asked) throws IOException {
+    ChildRun.Try withRetries(GlStack stack, RunOptions.Asked asked) throws IOException {
         List<String> earlier = new ArrayList<>();
         for (int n = 1; ; n++) {
             ChildRun.Try t = child.start(stack, arguments.apply(asked), asked.out(), asked.report(), earlier);

@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.surface;
 
+import com.quendar.orvik.host.values.ConfigName;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.natives.DisplayAhead;
 import com.quendar.orvik.host.natives.NativeHost;
@@ -14,9 +15,11 @@ public final class PbufferTarget extends EglTarget {
     }
 
     // The display may be starting on a thread of its own; its wait is EGL's set-up.
-    public static PbufferTarget open(Size size) {
+    /** config: the config's sizes exactly, null for the default one. */
+    public static PbufferTarget open(Size size, ConfigName config) {
         DisplayAhead.await(0);
-        return new PbufferTarget(NativeHost.openHeadless(size.width(), size.height()), size);
+        return new PbufferTarget(NativeHost.openHeadless(size.width(), size.height(),
+                config == null ? null : config.sizes()), size);
     }
 
     @Override

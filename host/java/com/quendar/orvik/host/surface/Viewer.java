@@ -1,17 +1,21 @@
 package com.quendar.orvik.host.surface;
 
+import com.quendar.orvik.host.natives.GraphicsException;
 import com.quendar.orvik.host.values.Size;
 import java.awt.Canvas;
 import java.awt.Dimension;
 import java.awt.EventQueue;
 import java.awt.Frame;
 import java.awt.Graphics;
+import java.awt.GraphicsConfiguration;
 import java.awt.GraphicsEnvironment;
 import java.awt.Toolkit;
 import java.awt.event.WindowAdapter;
 import java.awt.event.WindowEvent;
 import java.lang.reflect.Field;
 import java.lang.reflect.InvocationTargetException;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
 
@@ -32,16 +36,48 @@ public final class Viewer {
 
     /**
      * Opens the window with a canvas of this size, or over the whole screen;
-     * call before anything else in AWT has run.
+     * call before anything else in AWT has run. visuals: the X visuals the
+     * canvas may have, the first AWT offers taken; null for AWT's own.
      */
-    public static Viewer open(Size size, boolean fullscreen) throws InterruptedException, InvocationTargetException {
+    public static Viewer open(Size size, boolean fullscreen, long[] visuals)
+            throws InterruptedException, InvocationTargetException {
         // Without this AWT clears the canvas to its background on every resize,
         // over the frame EGL has just shown.
         System.setProperty("sun.awt.noerasebackground", "true");
         nameTheApplication();
         Viewer[] opened = new Viewer[1];
-        EventQueue.invokeAndWait(() -> opened[0] = new Viewer(size, fullscreen));
+        EventQueue.invokeAndWait(() -> opened[0] = new Viewer(size, fullscreen,
+                visuals == null ? null : configuration(visuals)));
         return opened[0];
+    }
+
+    // AWT's X11 graphics configs are one a visual, which their getVisual()
+    // says when bin/orvik exports their package (a window run).
+    private static GraphicsConfiguration configuration(long[] visuals) {
+        GraphicsConfiguration[] offered = GraphicsEnvironment.getLocalGraphicsEnvironment().getDefaultScreenDevice()
+                .getConfigurations();
+        List<String> seen = new ArrayList<>();
+        for (long visual : visuals) {
+            for (GraphicsConfiguration config : offered) {
+                long id;
+                try {
+                    id = ((Number) config.getClass().getMethod("getVisual").invoke(config)).longValue();
+                } catch (ReflectiveOperationException | RuntimeException e) {
+                    throw new GraphicsException("AWT does not say the X visual of its graphics configs ("
+                            + e.getClass().getSimpleName() + "): run through bin/orvik");
+                }
+                if (id == visual) return config;
+                if (!seen.contains(hex(id))) seen.add(hex(id));
+            }
+        }
+        List<String> wanted = new ArrayList<>();
+        for (long visual : visuals) wanted.add(hex(visual));
+        throw new GraphicsException("the EGL config's X visuals (" + String.join(", ", wanted) + ") are none of"
+                + " those AWT makes windows on (" + String.join(", ", seen) + ")");
+    }
+
+    private static String hex(long visual) {
+        return "0x" + Long.toHexString(visual);
     }
 
     // AWT's X11 toolkit names every window it makes after the main class
@@ -60,8 +96,8 @@ public final class Viewer {
     }
 
     // On AWT's event thread.
-    private Viewer(Size size, boolean fullscreen) {
-        canvas = new Canvas() {
+    private Viewer(Size size, boolean fullscreen, GraphicsConfiguration visual) {
+        canvas = new Canvas(visual) {
             private static final long serialVersionUID = 1L;
 
             // An expose is the first sign that the window is on the screen.

@@ -2,6 +2,7 @@ package com.quendar.orvik.host.surface;
 
 import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.natives.NativeWayland;
+import com.quendar.orvik.host.values.ConfigName;
 import com.quendar.orvik.host.values.Size;
 
 /**
@@ -22,9 +23,9 @@ public final class WaylandTarget extends EglTarget {
     }
 
     /** swapInterval 1 paces the frames by the compositor's frame callbacks, 0 leaves pacing to the caller. */
-    public static WaylandTarget open(Size size, boolean fullscreen, int swapInterval) {
+    public static WaylandTarget open(Size size, boolean fullscreen, int swapInterval, ConfigName config) {
         return new WaylandTarget(NativeWayland.open(size.width(), size.height(), fullscreen, WindowTitle.of(size),
-                swapInterval), fullscreen);
+                swapInterval, config == null ? null : config.sizes()), fullscreen);
     }
 
     @Override

@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.surface;
 
+import com.quendar.orvik.host.values.ConfigName;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.natives.GraphicsException;
 import com.quendar.orvik.host.natives.NativeHost;
@@ -21,9 +22,14 @@ public final class WindowTarget extends EglTarget {
         this.title = new WindowTitle(System.nanoTime());
     }
 
-    /** swapInterval 1 paces the frames by the display's refresh, 0 leaves pacing to the caller. */
-    public static WindowTarget open(Viewer viewer, int swapInterval) {
-        return new WindowTarget(NativeWindow.open(viewer.canvas(), swapInterval), viewer);
+    /**
+     * swapInterval 1 paces the frames by the display's refresh, 0 leaves
+     * pacing to the caller; config: the config's sizes exactly, null for the
+     * default one on the window's visual.
+     */
+    public static WindowTarget open(Viewer viewer, int swapInterval, ConfigName config) {
+        return new WindowTarget(NativeWindow.open(viewer.canvas(), swapInterval,
+                config == null ? null : config.sizes()), viewer);
     }
 
     @Override

@@ -86,12 +86,6 @@ public final class Expectations {
         return best == null ? null : new Expected(best.verdict(), best.reason());
     }
 
-    /** "rgba8888d16s0ms0", "rgb565d16s0ms0": an EGL config as a line names it; the configs drawn to take no samples. */
-    public static String configName(int red, int green, int blue, int alpha, int depth, int stencil) {
-        String colour = alpha > 0 ? "rgba" + red + green + blue + alpha : "rgb" + red + green + blue;
-        return colour + "d" + depth + "s" + stencil + "ms0";
-    }
-
     /** The Debian name of the architecture this JVM runs on, as a line names it: amd64, armhf, arm64. */
     public static String thisArch() {
         String arch = System.getProperty("os.arch");

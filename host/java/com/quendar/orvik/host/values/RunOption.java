@@ -62,6 +62,13 @@ public enum RunOption {
             + " between), storm:N (N resizes, one a frame). After each event the programs and shaders alive and the resident memory go into the summary"
             + " and the report.")),
     QUIET(flag("--quiet").help("No log lines but error records, and no progress; failures and the summary only.")),
+    CONFIG(valued("--config", "NAME", String.class).check(Check.CONFIG)
+            .words(List.of("rgba8888d24s8ms0", "rgb565d16s0ms0", RunOption.CONFIG_LIST, RunOption.CONFIG_ALL))
+            .help("Draw with the EGL config of these sizes exactly, e.g. rgba8888d24s8ms4 (channels and their bits,"
+            + " d depth, s stencil, ms samples; rgb565d16s0ms0 has no alpha), for the run's surface and GL ES 2.0;"
+            + " one the GL does not have is exit 3, naming the nearest it has. list: the GL's configs, a line each,"
+            + " those the run can draw with marked; all: the run with each of those in turn, each in a process of"
+            + " its own, then a table comparing them. Default: RGBA8888 with the least depth of 16 or more.")),
     GL(valued("--gl", "NAME", String.class).notHeadlessHere()
             .words(List.of(RunOption.STACKS, RunOption.GL_LIST, RunOption.GL_AVAILABLE, RunOption.GL_ALL))
             .help("Run on the GL stack NAME: " + RunOption.STACKS + " (virgl with a vtest server of its own when none"
@@ -91,6 +98,9 @@ public enum RunOption {
     public static final String GL_LIST = "list";
     public static final String GL_ALL = "all";
     public static final String GL_AVAILABLE = "available";
+    /** --config's words beside a config's name. */
+    public static final String CONFIG_LIST = "list";
+    public static final String CONFIG_ALL = "all";
     /** In a help text or among the words: the stacks' names, which the command line fills in. */
     public static final String STACKS = "{stacks}";
     /** In a help text: which plan --reads takes on which stack by default, which the command line fills in. */
@@ -107,7 +117,7 @@ public enum RunOption {
     }
 
     private enum Check {
-        ANY, AT_LEAST_ONE, NONE_OR_MORE, SECONDS, READ_PLAN
+        ANY, AT_LEAST_ONE, NONE_OR_MORE, SECONDS, READ_PLAN, CONFIG
     }
 
     private final String option;
@@ -202,6 +212,10 @@ public enum RunOption {
             case READ_PLAN:
                 return ReadPlan.of((String) value) == null ? option + " takes " + ReadPlan.words() + ", not " + value
                         : null;
+            case CONFIG:
+                return value.equals(CONFIG_LIST) || value.equals(CONFIG_ALL)
+                        || ConfigName.parse((String) value) != null ? null : option + " takes " + ConfigName.FORM
+                        + ", " + CONFIG_LIST + " or " + CONFIG_ALL + ", not " + value;
             default:
                 return null;
         }

@@ -173,6 +173,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
             return get(RunOption.GL);
         }
 
+        /** --config as written: a config's name, list or all. */
+        public String config() {
+            return get(RunOption.CONFIG);
+        }
+
         public Integer timeout() {
             return get(RunOption.TIMEOUT);
         }
@@ -194,14 +199,31 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
          * them twice under a CI server's glob.
          */
         public Asked onStack(String stack) {
-            Path folder = out().resolve(stack);
+            return apart(stack, RunOption.GL, stack);
+        }
+
+        /** The same run with the config named (--config all), its files apart as onStack's are. */
+        public Asked onConfig(String config) {
+            return apart(config, RunOption.CONFIG, config);
+        }
+
+        /** These options with one more given, or another value of one. */
+        public Asked with(RunOption option, Object value) {
+            Map<RunOption, Object> changed = new EnumMap<>(RunOption.class);
+            changed.putAll(values);
+            changed.put(option, value);
+            return new Asked(changed);
+        }
+
+        private Asked apart(String part, RunOption option, String value) {
+            Path folder = out().resolve(part);
             Map<RunOption, Object> child = new EnumMap<>(RunOption.class);
             child.putAll(values);
             child.put(RunOption.OUT, folder);
-            child.put(RunOption.REPORT, report() != null ? perStack(report(), stack) : folder.resolve("report.jsonl"));
-            child.put(RunOption.HTML, html() != null ? perStack(html(), stack) : null);
+            child.put(RunOption.REPORT, report() != null ? perStack(report(), part) : folder.resolve("report.jsonl"));
+            child.put(RunOption.HTML, html() != null ? perStack(html(), part) : null);
             child.remove(RunOption.JUNIT);
-            child.put(RunOption.GL, stack);
+            child.put(option, value);
             return new Asked(child);
         }
 
@@ -311,6 +333,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
 
     public boolean quiet() {
         return asked.quiet();
+    }
+
+    /** The config --config names, null for the default one (and for list and all). */
+    public ConfigName config() {
+        return asked.config() == null ? null : ConfigName.parse(asked.config());
     }
 
     /** How many times more a run that does not pass is run, each in a fresh process. */

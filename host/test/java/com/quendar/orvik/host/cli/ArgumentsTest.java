@@ -54,6 +54,10 @@ class ArgumentsTest {
         "--full-check 0 | --full-check must be at least 1",
         "--reads rows | --reads takes bands or whole, not rows",
         "--gl nosuch | --gl nosuch is not a stack here",
+        "--config rgba888d24s8ms0 | --config takes a config's name (rgba8888d24s8ms0: channels and their bits, d depth,"
+            + " s stencil, ms samples; rgb for no alpha), list or all, not rgba888d24s8ms0",
+        "--gl all --config RGB565 | --config takes a config's name",
+        "--window --config rgb565d16s0 | not rgb565d16s0",
         "--lifecycle 50:flip | event 1 (50:flip): unknown event flip;",
         "--lifecycle rotate | event 1 (rotate): expected FRAME:EVENT",
         "--lifecycle 0:rotate | event 1 (0:rotate): frames count from 1",
@@ -105,7 +109,9 @@ class ArgumentsTest {
             + " r.zink.jsonl --html p.zink.html --gl zink",
         "--gl all --window | --size 480x800 --window --out out/zink --report out/zink/report.jsonl --gl zink",
         "--gl zink --wayland --fullscreen | --size 480x800 --wayland --fullscreen --out out/zink --report"
-            + " out/zink/report.jsonl --gl zink"})
+            + " out/zink/report.jsonl --gl zink",
+        "--gl all --config rgb565d16s0ms0 | --size 480x800 --out out/zink --report out/zink/report.jsonl"
+            + " --config rgb565d16s0ms0 --gl zink"})
     void aStacksRunIsAskedForWithTheSameOptionsAndFilesOfItsOwn(String given, String child) {
         CommandLine parsed = Main.model();
         parsed.parseArgs(given.split(" "));
@@ -115,6 +121,16 @@ class ArgumentsTest {
         CommandLine again = Main.model();
         again.parseArgs(args.toArray(String[]::new));
         assertEquals(onStack, Commands.asked(again), "the child's arguments parse to the options they were made of");
+    }
+
+    // --config all on each stack: a run a config, its files apart again within the stack's.
+    @Test
+    void aConfigsRunOnAStackHasFilesApartFromTheOtherConfigs() {
+        CommandLine parsed = Main.model();
+        parsed.parseArgs("--gl", "all", "--config", "all", "--report", "r.jsonl", "--html", "p.html", "--junit", "j");
+        RunOptions.Asked one = Commands.asked(parsed).onStack("zink").onConfig("rgb565d16s0ms0");
+        assertEquals("--size 480x800 --out out/zink/rgb565d16s0ms0 --report r.zink.rgb565d16s0ms0.jsonl --html"
+                + " p.zink.rgb565d16s0ms0.html --config rgb565d16s0ms0 --gl zink", String.join(" ", one.arguments()));
     }
 
     // A value for each option, unlike its default, as a child's command line would write it.
@@ -138,6 +154,7 @@ class ArgumentsTest {
             Map.entry(RunOption.JUNIT, List.of("--junit", "j.xml")),
             Map.entry(RunOption.LIFECYCLE, List.of("--lifecycle", "3:rotate,5:resize=32x16")),
             Map.entry(RunOption.QUIET, List.of("--quiet")),
+            Map.entry(RunOption.CONFIG, List.of("--config", "rgba8888d24s8ms4")),
             Map.entry(RunOption.GL, List.of("--gl", "zink")),
             Map.entry(RunOption.TIMEOUT, List.of("--timeout", "0")),
             Map.entry(RunOption.EXPECT, List.of("--expect", "known.txt")),

@@ -45,7 +45,7 @@ class NativeHostTest {
     /** The renderer's grey advances once per step in this process, whichever test steps. */
     private static int framesStepped;
 
-    private final PbufferTarget target = PbufferTarget.open(SIZE);
+    private final PbufferTarget target = PbufferTarget.open(SIZE, null);
 
     @BeforeAll
     static void onItsStack() {

@@ -99,7 +99,7 @@ class ReportJsonTest {
         Map<Event, ReportEvent> samples = Map.of(
                 Event.SETUP, new ReportEvent.Setup("zink", "pbuffer 64x64", 64, 64, 10, true, "llvmpipe",
                         List.of("orvik", "--gl", "zink"), new ReportEvent.Egl("Mesa", "1.5"),
-                        new ReportEvent.Config(8, 8, 8, 0, 24, 8),
+                        new ReportEvent.Config(8, 8, 8, 0, 24, 8, 4),
                         new ReportEvent.Gl("OpenGL ES 3.2", "Mesa", "zink <b>", "GL_A GL_B")),
                 Event.LOG, new ReportEvent.Log(0, 6, "E", "t\u0000g", "a\u001b\"\\\n\u2028"),
                 Event.GL_ERROR, new ReportEvent.GlError(4, "glDrawArrays", "0x502", "GL_INVALID_OPERATION"),

@@ -251,7 +251,7 @@ class StackRunsTest {
                 }
                 report = RunReport.read(file);
             }
-            rows.add(new StackRuns.Row("s" + rows.size(), report, Integer.parseInt(verdictAndExit[1]), null));
+            rows.add(new StackRuns.Row("s" + rows.size(), null, report, Integer.parseInt(verdictAndExit[1]), null));
         }
         assertEquals(exit, StackRuns.worstExit(rows), what);
     }
