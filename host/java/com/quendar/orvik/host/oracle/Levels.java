@@ -29,13 +29,15 @@ public final class Levels {
 
     /**
      * How far a blend of two colours may read from the exact blend in a
-     * channel of this many bits: half a level, as the GL rounds the blend to
-     * one, and the expansion's 1 below 8 bits.
+     * channel of this many bits. At 8 bits half a step, as the GL rounds the
+     * blend. Otherwise a whole level, as the GL may dither the resolve (virgl
+     * leaves 565 blends a level off in places), and 1 more: the expansion's
+     * below 8 bits, the rounding of the level and of its ends to 8 bits above.
      */
     static float blendTolerance(int bits) {
         if (bits == 0) return 0;
-        if (bits >= 8) return 0.5f;
-        return (float) (127.5 / ((1 << bits) - 1) + 1);
+        if (bits == 8) return 0.5f;
+        return (float) (255.0 / ((1L << Math.min(bits, 30)) - 1) + 1);
     }
 
     /** A colour of the config's channels as it reads back, packed as {@link Argb}. */
