@@ -126,6 +126,13 @@ bool EglCore::makeCurrent() {
     return true;
 }
 
+bool EglCore::makeCurrentWithoutSurface() {
+    if (!eglMakeCurrent(display(), EGL_NO_SURFACE, EGL_NO_SURFACE, context_.get())) {
+        return fail("eglMakeCurrent(EGL_NO_SURFACE)");
+    }
+    return true;
+}
+
 bool EglCore::swapBuffers() {
     if (!eglSwapBuffers(display(), surface_.get())) return fail("eglSwapBuffers");
     return true;
@@ -157,6 +164,14 @@ int EglCore::configAttrib(EGLConfig config, EGLint attribute) const {
 void EglCore::maxPbufferSize(int* width, int* height) const {
     *width = configAttrib(EGL_MAX_PBUFFER_WIDTH);
     *height = configAttrib(EGL_MAX_PBUFFER_HEIGHT);
+}
+
+// A whole word of the list: EGL_KHR_surfaceless_context is not EGL_KHR_surfaceless_context_x.
+bool EglCore::hasExtension(const char* name) const {
+    const char* list = eglString(EGL_EXTENSIONS);
+    if (list == nullptr) return false;
+    const std::string extensions = std::string(" ") + list + " ";
+    return extensions.find(std::string(" ") + name + " ") != std::string::npos;
 }
 
 EglConfigSizes EglCore::configSizes(EGLConfig config) const {

@@ -72,12 +72,15 @@ public:
     bool createContext();
     void destroyContext() { context_.reset(); }
     bool hasContext() const { return context_ != nullptr; }
+    EGLContext context() const { return context_.get(); }
 
     bool createPbuffer(int width, int height);
     // A window surface for the platform's native window, whose address EGL keeps.
     bool createWindowSurface(void* nativeWindow);
     void destroySurface() { surface_.reset(); }
     bool makeCurrent();
+    // The context current on no surface at all (EGL_KHR_surfaceless_context).
+    bool makeCurrentWithoutSurface();
     bool swapBuffers();
     // Frames per swap: 1 waits for the display's refresh where it has one, 0 never waits.
     bool setSwapInterval(int interval);
@@ -91,6 +94,7 @@ public:
     // The largest pbuffer of the config: EGL_MAX_PBUFFER_WIDTH and _HEIGHT.
     void maxPbufferSize(int* width, int* height) const;
     const char* eglString(EGLint name) const { return eglQueryString(display(), name); }
+    bool hasExtension(const char* name) const;
 
     // Sets failure() to "what failed: EGL_..." and returns false.
     bool fail(const std::string& what);

@@ -1,13 +1,19 @@
 // The natives of com.quendar.orvik.host.natives.NativeHost for the platform's
 // lifecycle: a session's surface and context made anew (headless or a
 // window's), and the GL objects that tell whether the host keeps one program
-// per context.
+// per context, and a context kept while its surface is gone.
 #include <string>
 
 #include "com_quendar_orvik_host_natives_NativeHost.h"
 #include "gl_objects.h"
 #include "jni_support.h"
 #include "session_handle.h"
+
+// Java reads what held the context by these numbers.
+static_assert(static_cast<int>(RenderSession::ContextHold::kSurfaceless) ==
+              com_quendar_orvik_host_natives_NativeHost_HELD_SURFACELESS);
+static_assert(static_cast<int>(RenderSession::ContextHold::kPbuffer1x1) ==
+              com_quendar_orvik_host_natives_NativeHost_HELD_PBUFFER_1X1);
 
 extern "C" {
 
@@ -26,6 +32,17 @@ JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_restoreCon
                                                                                     jlong handle, jint width,
                                                                                     jint height) {
     if (!sessionOf(handle)->restoreContext(width, height)) throwSessionError(env, sessionOf(handle)->egl().failure());
+}
+
+JNIEXPORT jint JNICALL Java_com_quendar_orvik_host_natives_NativeHost_keepContext(JNIEnv* env, jclass,
+                                                                               jlong handle) {
+    RenderSession::ContextHold held = RenderSession::ContextHold::kSurfaceless;
+    if (!sessionOf(handle)->keepContext(&held)) throwSessionError(env, sessionOf(handle)->egl().failure());
+    return static_cast<jint>(held);
+}
+
+JNIEXPORT jboolean JNICALL Java_com_quendar_orvik_host_natives_NativeHost_isProgram(JNIEnv*, jclass, jint name) {
+    return glIsProgram(static_cast<GLuint>(name)) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jint JNICALL Java_com_quendar_orvik_host_natives_NativeHost_libraryProgram(JNIEnv* env, jclass) {

@@ -37,6 +37,15 @@ public:
     // A new context and surface on the same display and config, current.
     bool restoreContext(int width, int height);
 
+    // What keeps a context current once its surface has gone.
+    enum class ContextHold { kSurfaceless = 0, kPbuffer1x1 = 1 };
+    // The surface goes and the context stays, current without it: on no
+    // surface where EGL offers EGL_KHR_surfaceless_context, else on a 1x1
+    // pbuffer of the config. replaceSurface gives it a surface again.
+    bool keepContext(ContextHold* held);
+    // The same, held as asked.
+    bool keepContextHeldBy(ContextHold hold);
+
 private:
     void destroySurface();
 

@@ -1,8 +1,10 @@
 // The host's side of the platform's lifecycle, with the built liborvikjni.so
 // in a real context: surfaces replaced under a kept context, contexts lost
-// and made anew, and the count of GL objects that tells whether the host
-// keeps one program per context; and the headless session itself, opened in
-// one step or two, and refused a size past its pbuffers.
+// and made anew, a context kept current while it has no surface, and the
+// count of GL objects that tells whether the host keeps one program per
+// context; and the headless session itself, opened in one step or two, and
+// refused a size past its pbuffers.
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -96,6 +98,54 @@ TEST_F(Lifecycle, RestoredContextIsANewOneWithNoObjects) {
     EXPECT_TRUE(objectsAre(1, 2));
     renderFrame();
     EXPECT_TRUE(pixelIs(16, 16, kGreen));
+}
+
+// A pause that keeps the context: its surface goes, it stays current on what
+// holds it, and the next surface is made current with the same context and
+// its objects, so the program before is the host's to delete.
+TEST_F(Lifecycle, KeptContextHoldsItsObjectsWithoutItsSurfaceAndTakesTheNextOne) {
+    using Hold = RenderSession::ContextHold;
+    const struct {
+        Hold hold;
+        const char* name;
+    } holds[] = {{Hold::kSurfaceless, "surfaceless"}, {Hold::kPbuffer1x1, "pbuffer 1x1"}};
+    for (const auto& h : holds) {
+        SCOPED_TRACE(h.name);
+        if (h.hold == Hold::kSurfaceless && !session_->egl().hasExtension("EGL_KHR_surfaceless_context")) {
+            ADD_FAILURE() << "EGL offers no EGL_KHR_surfaceless_context on the surfaceless platform";
+            continue;
+        }
+        ASSERT_TRUE(setupGraphics(64, 48));
+        GLuint program = gProgram;
+        EGLContext context = session_->egl().context();
+        ASSERT_TRUE(session_->keepContextHeldBy(h.hold)) << session_->egl().error();
+        EXPECT_EQ(eglGetCurrentContext(), context);
+        EXPECT_EQ(eglGetCurrentSurface(EGL_DRAW) == EGL_NO_SURFACE, h.hold == Hold::kSurfaceless);
+        EXPECT_TRUE(glIsProgram(program)) << "the context is current and holds its program";
+
+        ASSERT_TRUE(session_->replaceSurface(40, 56)) << session_->egl().error();
+        EXPECT_TRUE(surfaceIs(40, 56));
+        EXPECT_EQ(eglGetCurrentContext(), context);
+        EXPECT_TRUE(glIsProgram(program)) << "the program from before the pause";
+        deleteProgramNow(program);
+        ASSERT_TRUE(setupGraphics(40, 56));
+        EXPECT_TRUE(objectsAre(1, 2));
+        renderFrame();
+        EXPECT_TRUE(pixelIs(20, 28, kGreen));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        deleteProgramNow(gProgram);
+    }
+}
+
+// What the host asks for: surfaceless where EGL offers it, as Mesa does here.
+TEST_F(Lifecycle, KeptContextIsHeldSurfacelessWhereEglOffersIt) {
+    RenderSession::ContextHold held = RenderSession::ContextHold::kPbuffer1x1;
+    ASSERT_TRUE(session_->keepContext(&held)) << session_->egl().error();
+    EXPECT_EQ(held == RenderSession::ContextHold::kSurfaceless,
+              session_->egl().hasExtension("EGL_KHR_surfaceless_context"));
+    EXPECT_FALSE(session_->egl().hasExtension("EGL_KHR_surfaceless")) << "a word of the list, not a prefix";
+    ASSERT_TRUE(session_->replaceSurface(16, 16)) << session_->egl().error();
+    EXPECT_TRUE(surfaceIs(16, 16));
 }
 
 TEST_F(Lifecycle, SurfacePastThePbufferLimitIsRefusedAndTheSessionCanGoOn) {

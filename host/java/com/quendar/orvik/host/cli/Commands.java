@@ -184,7 +184,7 @@ final class Commands {
         command.addOption(valued(JUNIT, "FILE", Path.class).description("Write JUnit XML here.").build());
         command.addOption(valued(BASELINE, "OLD", Path.class).type(List.class).auxiliaryTypes(Path.class).arity("1")
                 .description("A report of the baseline (last night's run); once for each. Matches the REPORTs with"
-                        + " them by stack (or GL_RENDERER), surface and size and prints a line for each change:"
+                        + " them by stack (or GL_RENDERER), --config, surface and size and prints a line for each change:"
                         + " a regression (passed in the baseline, not now), a fix, a run on one side only, a frame"
                         + " rate that moved (slower or faster, p50 and p95 in percent). -o writes the same table;"
                         + " --junit the new runs' XML.").build());

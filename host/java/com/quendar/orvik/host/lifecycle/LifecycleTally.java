@@ -1,6 +1,7 @@
 package com.quendar.orvik.host.lifecycle;
 
 import com.quendar.orvik.host.lifecycle.ProgramKeeper.GlObjects;
+import com.quendar.orvik.host.values.ContextHold;
 import com.quendar.orvik.host.values.LifecycleEvent;
 import java.util.ArrayList;
 import java.util.EnumMap;
@@ -10,7 +11,8 @@ import java.util.Map;
 /**
  * What the lifecycle's events left behind, for the summary: the most
  * programs and shaders alive after any event, resident memory after the
- * first and the last, and what a pause/resume cycle costs in time and memory.
+ * first and the last, what a pause/resume cycle costs in time and memory,
+ * and whether each pause=keep found its context again at its resume.
  */
 public final class LifecycleTally {
     private final Map<LifecycleEvent.Kind, Integer> kinds = new EnumMap<>(LifecycleEvent.Kind.class);
@@ -22,8 +24,13 @@ public final class LifecycleTally {
     private long lastKb;
     private long cycleNanos;
     private final List<Long> resumeKb = new ArrayList<>();
+    private LifecycleEvent keptAt; // the pause=keep the coming resume ends, or null
+    private ContextHold heldBy; // what held the context in the last pause=keep
+    private int keptCycles;
+    private long keptNanos;
+    private NotKept notKept; // the first pause=keep whose resume did not find the same context
 
-    /** objects null: none counted (a pause leaves no context). */
+    /** objects null: none counted (a pause that loses it leaves no context). */
     public void add(LifecycleEvent event, GlObjects objects, long residentKb, long nanos) {
         kinds.merge(event.kind(), 1, Integer::sum);
         if (events++ == 0) firstKb = residentKb;
@@ -33,11 +40,37 @@ public final class LifecycleTally {
             maxPrograms = Math.max(maxPrograms, objects.programs());
             maxShaders = Math.max(maxShaders, objects.shaders());
         }
-        if (event.kind() == LifecycleEvent.Kind.PAUSE) cycleNanos += nanos;
-        if (event.kind() == LifecycleEvent.Kind.RESUME) {
-            cycleNanos += nanos;
-            resumeKb.add(residentKb);
+        switch (event.kind()) {
+            case PAUSE -> cycleNanos += nanos;
+            case PAUSE_KEEP -> {
+                keptAt = event;
+                keptNanos += nanos;
+            }
+            case RESUME -> {
+                if (keptAt != null) {
+                    keptAt = null;
+                    keptCycles++;
+                    keptNanos += nanos;
+                } else {
+                    cycleNanos += nanos;
+                    resumeKb.add(residentKb);
+                }
+            }
+            default -> {}
         }
+    }
+
+    /** At a pause=keep, before its add: what holds the context current until the resume. */
+    public void held(ContextHold hold) {
+        heldBy = hold;
+    }
+
+    /**
+     * At the resume after a pause=keep, before its add: whether the context current then was the one kept,
+     * as the program built before the pause says.
+     */
+    public void resumed(LifecycleEvent resume, boolean sameContext) {
+        if (!sameContext && notKept == null) notKept = new NotKept(keptAt, resume);
     }
 
     public int events() {
@@ -69,12 +102,35 @@ public final class LifecycleTally {
         return lastKb;
     }
 
-    /** Pause/resume cycles played. */
+    /** Cycles of pause=keep and resume played. */
+    public int keptCycles() {
+        return keptCycles;
+    }
+
+    /** Mean time of a kept cycle: the surface destroyed, the context held, the next surface and init. */
+    public double keptCycleMillis() {
+        return keptCycles == 0 ? 0 : keptNanos / 1e6 / keptCycles;
+    }
+
+    /** What held the context current in a pause=keep, or null for none. */
+    public ContextHold heldBy() {
+        return heldBy;
+    }
+
+    /** The first pause=keep whose resume found another context, or null if each found its own. */
+    public NotKept contextNotKept() {
+        return notKept;
+    }
+
+    /** A pause=keep and the resume after it that found another context current. */
+    public record NotKept(LifecycleEvent pause, LifecycleEvent resume) {}
+
+    /** Pause/resume cycles played, those that lost the context. */
     public int cycles() {
         return resumeKb.size();
     }
 
-    /** Mean time of a cycle: the context and surface destroyed, made anew, and init. */
+    /** Mean time of a cycle that lost the context: the context and surface destroyed, made anew, and init. */
     public double cycleMillis() {
         return resumeKb.isEmpty() ? 0 : cycleNanos / 1e6 / resumeKb.size();
     }

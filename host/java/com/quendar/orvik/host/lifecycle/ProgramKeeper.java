@@ -29,6 +29,15 @@ public final class ProgramKeeper {
         return deleted;
     }
 
+    /**
+     * Whether the program the library built last is a program of the current context: in a context that
+     * stayed it is, until the next init deletes it; in another context it is not.
+     */
+    public boolean programAlive() {
+        int program = NativeHost.libraryProgram();
+        return program != 0 && NativeHost.isProgram(program);
+    }
+
     /** The context went with everything in it; the next init is the first in a new one. */
     public void contextLost() {
         initInContext = false;

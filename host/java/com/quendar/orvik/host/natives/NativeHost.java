@@ -133,6 +133,20 @@ public final class NativeHost {
     /** A new context and surface on the session's display and config, current on this thread; sizes as above. */
     public static native void restoreContext(long session, int width, int height);
 
+    /** What {@link #keepContext} kept the context current on: no surface (EGL_KHR_surfaceless_context). */
+    public static final int HELD_SURFACELESS = 0;
+    /** What {@link #keepContext} kept the context current on: a 1x1 pbuffer of the session's config. */
+    public static final int HELD_PBUFFER_1X1 = 1;
+
+    /**
+     * The session's surface goes and its context stays, current on this thread without it; returns what holds
+     * it, HELD_SURFACELESS or HELD_PBUFFER_1X1. replaceSurface gives the same context a surface again.
+     */
+    public static native int keepContext(long session);
+
+    /** glIsProgram in the current context. */
+    public static native boolean isProgram(int name);
+
     /** The renderer's gProgram: the handle of the program its last init built, 0 before any or after a failure. */
     public static native int libraryProgram();
 

@@ -4,6 +4,7 @@ import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.Verdict;
 
 import com.quendar.orvik.host.values.Size;
+import com.quendar.orvik.host.values.ContextHold;
 import com.quendar.orvik.host.values.LifecycleEvent;
 import com.quendar.orvik.host.lifecycle.LifecycleTally;
 import com.quendar.orvik.host.lifecycle.ProgramKeeper.GlObjects;
@@ -164,13 +165,17 @@ public final class Report implements Closeable {
         write(new ReportEvent.Resize(frame, width, height));
     }
 
-    /** A --lifecycle event played before a frame; size and objects are null while there is no context. */
+    /**
+     * A --lifecycle event played before a frame; size and objects are null while there is no context; held is
+     * what a pause=keep held the context current on, sameContext whether the resume after one found it.
+     */
     public void lifecycle(LifecycleEvent event, int frame, Size size, int deletedPrograms, GlObjects objects,
-            long residentKb, long nanos) {
+            long residentKb, long nanos, ContextHold held, Boolean sameContext) {
         write(new ReportEvent.Lifecycle(event.kind().label(), event.position(), frame,
                 size == null ? null : size.width(), size == null ? null : size.height(),
                 objects == null ? null : deletedPrograms, objects == null ? null : objects.programs(),
-                objects == null ? null : objects.shaders(), residentKb, nanos / 1e6));
+                objects == null ? null : objects.shaders(), residentKb, nanos / 1e6,
+                held == null ? null : held.word(), sameContext));
     }
 
     /**
@@ -182,10 +187,13 @@ public final class Report implements Closeable {
     public void summary(int frames, double seconds, double framesPerSecond, double p50Millis, double p95Millis,
             double p99Millis, double cpuMillis, double glThreadCpuMillis, int errorRecords, int glErrors,
             Verdict verdict, String reason, LifecycleTally lifecycle, ReadPlan plan) {
+        boolean kept = lifecycle != null && lifecycle.keptCycles() > 0;
         ReportEvent.LifecycleTotals totals = lifecycle == null ? null
                 : new ReportEvent.LifecycleTotals(lifecycle.events(), lifecycle.maxPrograms(),
                         lifecycle.maxShaders(), lifecycle.firstKb(), lifecycle.lastKb(), lifecycle.cycles(),
-                        lifecycle.cycleMillis(), lifecycle.kilobytesPerCycle());
+                        lifecycle.cycleMillis(), lifecycle.kilobytesPerCycle(), kept ? lifecycle.keptCycles() : null,
+                        kept ? lifecycle.keptCycleMillis() : null, kept ? lifecycle.heldBy().word() : null,
+                        kept ? lifecycle.contextNotKept() == null : null);
         synchronized (this) {
             write(new ReportEvent.Summary(frames, seconds, framesPerSecond, p50Millis, p95Millis, p99Millis,
                     cpuMillis, glThreadCpuMillis, errorRecords, glErrors, verdict, reason,

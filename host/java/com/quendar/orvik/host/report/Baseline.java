@@ -153,11 +153,11 @@ public final class Baseline {
         return minChange;
     }
 
-    /** The run's key, for matching: "llvmpipe, pbuffer 480x800". */
+    /** The run's key, for matching: "llvmpipe, pbuffer 480x800", "zink rgb565d16s0ms0, pbuffer 480x800" for a --config run. */
     static String key(RunReport run) {
         RunReport.Setup s = run.setup();
         String kind = surfaceKind(s.surface());
-        return run.name() + ", " + (kind.isEmpty() ? "" : kind + " ") + s.width() + "x" + s.height();
+        return run.title() + ", " + (kind.isEmpty() ? "" : kind + " ") + s.width() + "x" + s.height();
     }
 
     // The words before the size, less a window's id: "window 0x2e00007 480x800 on EGL's X11 platform" is "window".

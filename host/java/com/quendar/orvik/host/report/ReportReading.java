@@ -107,14 +107,17 @@ final class ReportReading {
         return new RunReport.Frame(f.frame(), f.ms() == null ? 0 : f.ms(), f.verdict(), failure);
     }
 
-    // The event's kind and the surface size it left, e.g. "rotate 800x480"; the host keeps one program
-    // alive in a context that stays, so more after an event is a leak on our side.
+    // The event's kind and the surface size it left, e.g. "rotate 800x480", or what held a kept context,
+    // "pause=keep surfaceless"; the host keeps one program alive in a context that stays, so more after an
+    // event is a leak on our side, and a kept context that another took the place of is no context kept.
     private static RunReport.Mark lifecycle(ReportEvent.Lifecycle e) {
         if (e.kind() == null) throw new IllegalArgumentException("no \"kind\"");
         String what = e.width() != null && e.height() != null ? e.kind() + " " + e.width() + "x" + e.height() : e.kind();
+        if (e.heldBy() != null) what += " " + e.heldBy();
         Integer programs = e.programs();
-        return new RunReport.Mark(e.frame(), Event.LIFECYCLE, what,
-                programs != null && programs > 1 ? programs + " GL programs alive after it, not one" : null);
+        String problem = programs != null && programs > 1 ? programs + " GL programs alive after it, not one"
+                : Boolean.FALSE.equals(e.contextKept()) ? "not the context kept at the pause before it" : null;
+        return new RunReport.Mark(e.frame(), Event.LIFECYCLE, what, problem);
     }
 
     private static RunReport.Setup setup(Path file, JsonObject event) {

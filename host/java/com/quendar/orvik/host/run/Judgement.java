@@ -23,7 +23,8 @@ record Judgement(Verdict verdict, int exitCode, String reason) {
     static Judgement of(int glErrors, int errorRecords, FrameLoop.Result result, LifecycleTally lifecycle) {
         if (result.wrong() != null) return fail("FAIL at " + result.wrong().describe());
         // What the log says went wrong fails the run whether or not the frames
-        // were checked, and so does a context left with more than one program.
+        // were checked, and so does a context left with more than one program
+        // or one that a pause was to keep and did not.
         if (glErrors > 0 && errorRecords > 0) {
             return fail("FAIL: the log received " + Words.count(glErrors, GL_ERROR) + " and "
                     + Words.count(errorRecords, ERROR_RECORD));
@@ -34,6 +35,12 @@ record Judgement(Verdict verdict, int exitCode, String reason) {
             LifecycleEvent e = lifecycle.tooManyPrograms();
             return fail("FAIL: more than one program alive after --lifecycle event " + e.position() + " (" + e.text()
                     + "), " + lifecycle.maxPrograms() + " at most");
+        }
+        if (lifecycle != null && lifecycle.contextNotKept() != null) {
+            LifecycleTally.NotKept n = lifecycle.contextNotKept();
+            return fail("FAIL: --lifecycle event " + n.pause().position() + " (" + n.pause().text() + ") kept no"
+                    + " context: after event " + n.resume().position() + " (" + n.resume().text() + ") the program"
+                    + " built before the pause was gone");
         }
         FrameReads reads = result.reads();
         String within = reads == null ? "" : ", " + (reads.everyPixelWithinFrames() ? "every pixel" : "not every pixel")

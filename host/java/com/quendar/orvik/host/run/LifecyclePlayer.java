@@ -2,6 +2,7 @@ package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.host.console.Printer;
 import com.quendar.orvik.host.surface.RenderTarget;
+import com.quendar.orvik.host.values.ContextHold;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.values.LifecycleEvent;
 import com.quendar.orvik.host.values.Words;
@@ -18,7 +19,9 @@ import java.util.List;
  * --lifecycle: plays each event on the target before the frame it names, as
  * the platform does between two frames, then calls init as the platform's
  * application would. After each event it counts what the context holds and
- * reads the process's memory.
+ * reads the process's memory. A pause=keep holds the context current with
+ * no surface to draw on; its resume gives that context the next surface and
+ * checks that it is the one kept.
  */
 final class LifecyclePlayer {
     private final List<LifecycleEvent> events;
@@ -30,6 +33,7 @@ final class LifecyclePlayer {
     private final LifecycleTally tally = new LifecycleTally();
     private int next;
     private boolean paused;
+    private ContextHold held; // what holds the context current in a pause=keep, else null
 
     LifecyclePlayer(List<LifecycleEvent> events, RenderTarget target, ProgramKeeper keeper, LogRouter log,
             Report report, Printer printer) {
@@ -70,6 +74,8 @@ final class LifecyclePlayer {
         long begin = System.nanoTime();
         Size size = null;
         int deleted = 0;
+        ContextHold heldNow = null;
+        Boolean sameContext = null;
         switch (event.kind()) {
             case ROTATE -> {
                 Size now = target.size();
@@ -82,8 +88,24 @@ final class LifecyclePlayer {
                 keeper.contextLost();
                 paused = true;
             }
+            case PAUSE_KEEP -> {
+                heldNow = target.keepContext();
+                held = heldNow;
+                tally.held(heldNow);
+                paused = true;
+            }
             case RESUME -> {
-                target.restoreContext();
+                if (held != null) {
+                    target.replaceSurface();
+                    // The program built before the pause is there only if this is the context kept; then
+                    // the init below deletes it, in another it is not ours to delete.
+                    sameContext = keeper.programAlive();
+                    if (!sameContext) keeper.contextLost();
+                    tally.resumed(event, sameContext);
+                    held = null;
+                } else {
+                    target.restoreContext();
+                }
                 paused = false;
             }
         }
@@ -92,18 +114,27 @@ final class LifecyclePlayer {
             deleted = keeper.init(size);
         }
         long nanos = System.nanoTime() - begin;
-        GlObjects objects = paused ? null : keeper.count();
+        // A kept context is current while paused, its objects there to count.
+        GlObjects objects = paused && held == null ? null : keeper.count();
         long residentKb = ResidentMemory.kilobytes();
         tally.add(event, objects, residentKb, nanos);
-        report.lifecycle(event, frame, size, deleted, objects, residentKb, nanos);
-        if (printer != null) printer.note(describe(event, frame, size, objects, residentKb));
+        report.lifecycle(event, frame, size, deleted, objects, residentKb, nanos, heldNow, sameContext);
+        if (printer != null) printer.note(describe(event, frame, size, objects, residentKb, heldNow, sameContext));
         return size;
     }
 
-    private static String describe(LifecycleEvent event, int frame, Size size, GlObjects objects, long residentKb) {
+    private static String describe(LifecycleEvent event, int frame, Size size, GlObjects objects, long residentKb,
+            ContextHold heldNow, Boolean sameContext) {
         String what = "orvik: frame " + frame + ": " + event.kind().label();
+        String alive = objects == null ? "" : Words.count(objects.programs(), "program") + ", "
+                + Words.count(objects.shaders(), "shader") + " alive; ";
+        if (heldNow != null) {
+            return what + ", the context kept current " + heldNow.word() + " until resume; " + alive + "resident "
+                    + residentKb + " kB";
+        }
         if (size == null) return what + ", no context until resume; resident " + residentKb + " kB";
-        return what + ", init(" + size.width() + ", " + size.height() + "); " + Words.count(objects.programs(), "program")
-                + ", " + Words.count(objects.shaders(), "shader") + " alive; resident " + residentKb + " kB";
+        String kept = sameContext == null ? "" : sameContext ? " in the context kept" : " in another context, not the one kept";
+        return what + kept + ", init(" + size.width() + ", " + size.height() + "); " + alive + "resident " + residentKb
+                + " kB";
     }
 }

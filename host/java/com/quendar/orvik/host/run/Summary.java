@@ -103,6 +103,7 @@ final class Summary {
                 + "); after each, at most " + Words.count(lifecycle.maxPrograms(), "program") + " and "
                 + Words.count(lifecycle.maxShaders(), "shader") + " alive; resident memory " + lifecycle.firstKb()
                 + " kB after the first, " + lifecycle.lastKb() + " kB after the last");
+        if (lifecycle.keptCycles() > 0) printKept(printer);
         int cycles = lifecycle.cycles();
         if (cycles == 0) return;
         String time = Decimals.fixed(lifecycle.cycleMillis(), 2) + " ms" + (cycles == 1 ? "" : " each");
@@ -111,6 +112,16 @@ final class Summary {
                 : "resident memory " + Decimals.signed(lifecycle.kilobytesPerCycle(), 1) + " kB per cycle from cycle "
                         + lifecycle.growthFrom() + " to " + cycles;
         printer.result("orvik: pause/resume: " + Words.count(cycles, "cycle") + ", " + time + "; " + memory);
+    }
+
+    // Each kept cycle's resume checks that its context is the one kept; the first that is not fails the run.
+    private void printKept(Printer printer) {
+        int kept = lifecycle.keptCycles();
+        String time = Decimals.fixed(lifecycle.keptCycleMillis(), 2) + " ms" + (kept == 1 ? "" : " each");
+        String found = lifecycle.contextNotKept() == null
+                ? "the same context after each resume, current " + lifecycle.heldBy().word() + " while paused"
+                : "not the same context after event " + lifecycle.contextNotKept().resume().position();
+        printer.result("orvik: pause=keep/resume: " + Words.count(kept, "cycle") + ", " + time + "; " + found);
     }
 
     private static String names(List<Path> files) {

@@ -62,12 +62,15 @@ public sealed interface ReportEvent {
 
     /**
      * A --lifecycle event played before a frame, with the size and the GL
-     * objects it left, which are left out while there is no context.
+     * objects it left, which are left out while there is no context; a
+     * pause=keep has what held its context current (heldBy), the resume
+     * after it whether the context then was the one kept (contextKept).
      */
     record Lifecycle(String kind, Integer position, int frame, Integer width, Integer height,
             Integer deletedProgram, Integer programs, Integer shaders, Long rssKb,
-            Double ms) implements ReportEvent {
-        static final LeftOut LEFT_OUT = LeftOut.of("width", "height", "deletedProgram", "programs", "shaders");
+            Double ms, String heldBy, Boolean contextKept) implements ReportEvent {
+        static final LeftOut LEFT_OUT = LeftOut.of("width", "height", "deletedProgram", "programs", "shaders",
+                "heldBy", "contextKept");
     }
 
     /**
@@ -89,7 +92,14 @@ public sealed interface ReportEvent {
                 "earlierTries", "lifecycle").and("expectedReason", "expected");
     }
 
-    /** What --lifecycle came to: see lifecycle.md. */
+    /**
+     * What --lifecycle came to: see lifecycle.md. cycles are those that lost
+     * the context; the kept ones' fields are left out for a run with none.
+     */
     record LifecycleTotals(int events, int maxPrograms, int maxShaders, long firstRssKb, long lastRssKb, int cycles,
-            Double cycleMs, Double kbPerCycle) {}
+            Double cycleMs, Double kbPerCycle, Integer keptCycles, Double keptCycleMs, String heldBy,
+            Boolean contextKept) {
+        static final LeftOut LEFT_OUT = LeftOut.of("keptCycles").and("keptCycleMs", "keptCycles")
+                .and("heldBy", "keptCycles").and("contextKept", "keptCycles");
+    }
 }

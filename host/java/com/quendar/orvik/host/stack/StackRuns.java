@@ -60,7 +60,11 @@ public final class StackRuns {
         String gl = options.asked().gl();
         child.judgedBy(options.expectations(), options.surface());
         retries = options.retries();
-        if (RunOption.CONFIG_ALL.equals(options.asked().config()) && !hostCommand.isEmpty()) {
+        if (RunOption.CONFIG_ALL.equals(options.asked().config())) {
+            if (hostCommand.isEmpty()) {
+                err.println("orvik: --config all runs the host again for each config: start it with bin/orvik");
+                return ExitCode.SETUP;
+            }
             try {
                 return new ConfigRuns(this, options).run();
             } catch (IOException e) {

@@ -2,6 +2,7 @@ package com.quendar.orvik.host.surface;
 
 import com.quendar.orvik.host.natives.ConfigSizes;
 import com.quendar.orvik.host.natives.NativeHost;
+import com.quendar.orvik.host.values.ContextHold;
 import com.quendar.orvik.host.values.Size;
 
 /** A surface drawn through one of our EGL sessions, headless or a window's: what both kinds share. */
@@ -36,6 +37,12 @@ abstract class EglTarget implements RenderTarget {
     @Override
     public void releaseContext() {
         NativeHost.releaseContext(session);
+    }
+
+    @Override
+    public ContextHold keepContext() {
+        return NativeHost.keepContext(session) == NativeHost.HELD_SURFACELESS ? ContextHold.SURFACELESS
+                : ContextHold.PBUFFER_1X1;
     }
 
     @Override

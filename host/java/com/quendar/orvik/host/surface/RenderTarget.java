@@ -1,5 +1,6 @@
 package com.quendar.orvik.host.surface;
 
+import com.quendar.orvik.host.values.ContextHold;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.natives.ConfigSizes;
 
@@ -42,6 +43,13 @@ public interface RenderTarget extends AutoCloseable {
 
     /** A new context and surface on the same display and config, current, as on resume. */
     void restoreContext();
+
+    /**
+     * The surface is destroyed and the context stays, current without it, as when the platform pauses an
+     * application that keeps its context; returns what holds it current. replaceSurface gives the same context
+     * its next surface.
+     */
+    ContextHold keepContext();
 
     /** Whether the run is to end before the next frame, as when its window was closed. */
     default boolean stopRequested() {

@@ -6,11 +6,21 @@ import java.util.Locale;
 public record LifecycleEvent(int position, int frame, Kind kind, Size size) {
     /** What the platform does; resize alone carries a size. */
     public enum Kind {
-        ROTATE, RESIZE, SURFACE, PAUSE, RESUME;
+        ROTATE, RESIZE, SURFACE, PAUSE, PAUSE_KEEP("pause=keep"), RESUME;
+
+        private final String label;
+
+        Kind() {
+            this.label = name().toLowerCase(Locale.ROOT);
+        }
+
+        Kind(String label) {
+            this.label = label;
+        }
 
         /** As written in a script and in the report. */
         public String label() {
-            return name().toLowerCase(Locale.ROOT);
+            return label;
         }
     }
 

@@ -14,7 +14,8 @@ public final class LifecycleScript {
     private static final Pattern EVENT = Pattern.compile("([0-9]{1,9}):(.*)");
     private static final Pattern RESIZE = Pattern.compile("resize=([1-9][0-9]{0,4})x([1-9][0-9]{0,4})");
     private static final Pattern NAMED_COUNT = Pattern.compile("(soak|storm):([1-9][0-9]{0,5})");
-    private static final String KINDS = "rotate, resize=WxH, surface, pause, resume";
+    /** The events a script is made of, as the help and the errors name them. */
+    public static final String KINDS = kinds();
     /** standard's frames: a default run's two grey cycles, with the events among them. */
     public static final int STANDARD_FRAMES = RunOptions.DEFAULT_FRAMES;
 
@@ -90,12 +91,10 @@ public final class LifecycleScript {
         int frame = Integer.parseInt(m.group(1));
         if (frame < 1) throw bad(position, item, "frames count from 1");
         String name = m.group(2);
-        switch (name) {
-            case "rotate": return new LifecycleEvent(position, frame, LifecycleEvent.Kind.ROTATE, null);
-            case "surface": return new LifecycleEvent(position, frame, LifecycleEvent.Kind.SURFACE, null);
-            case "pause": return new LifecycleEvent(position, frame, LifecycleEvent.Kind.PAUSE, null);
-            case "resume": return new LifecycleEvent(position, frame, LifecycleEvent.Kind.RESUME, null);
-            default: break;
+        for (LifecycleEvent.Kind kind : LifecycleEvent.Kind.values()) {
+            if (kind != LifecycleEvent.Kind.RESIZE && name.equals(kind.label())) {
+                return new LifecycleEvent(position, frame, kind, null);
+            }
         }
         Matcher resize = RESIZE.matcher(name);
         if (resize.matches()) {
@@ -105,7 +104,21 @@ public final class LifecycleScript {
         if (name.startsWith("resize")) {
             throw bad(position, item, "expected resize=WxH, two whole numbers from 1 to 99999");
         }
+        if (name.startsWith(LifecycleEvent.Kind.PAUSE.label())) {
+            throw bad(position, item, "expected " + LifecycleEvent.Kind.PAUSE.label() + " or "
+                    + LifecycleEvent.Kind.PAUSE_KEEP.label());
+        }
         throw bad(position, item, "unknown event " + name + "; the events are " + KINDS);
+    }
+
+    // Each kind by its label, resize with the size it takes.
+    private static String kinds() {
+        StringBuilder kinds = new StringBuilder();
+        for (LifecycleEvent.Kind kind : LifecycleEvent.Kind.values()) {
+            if (kinds.length() > 0) kinds.append(", ");
+            kinds.append(kind.label()).append(kind == LifecycleEvent.Kind.RESIZE ? "=WxH" : "");
+        }
+        return kinds.toString();
     }
 
     private static BadScript bad(int position, String item, String why) {
@@ -123,7 +136,8 @@ public final class LifecycleScript {
 
     /**
      * Checks that the events can be played in a run of this many frames (0: no end) from the start size:
-     * in frame order, a resume only while paused and nothing else then, and no pause left unresumed.
+     * in frame order, a resume only while paused (by pause or pause=keep) and nothing else then, and no pause
+     * left unresumed.
      * Returns every size the surface takes, for the caller to check against what the GL can draw.
      */
     public List<Size> check(int runFrames, Size start) {
@@ -147,7 +161,7 @@ public final class LifecycleScript {
                         + "); only resume comes next");
             }
             switch (e.kind()) {
-                case PAUSE -> paused = e;
+                case PAUSE, PAUSE_KEEP -> paused = e;
                 case RESUME -> {
                     if (paused == null) throw bad(e.position(), e.text(), "resume without a pause before it");
                     paused = null;

@@ -54,17 +54,19 @@ public enum RunOption {
     LIFECYCLE(valued("--lifecycle", "SCRIPT", String.class).words(List.of("standard", "soak:", "storm:"))
             .help("Play the platform's lifecycle:"
             // Each example on a line of its own: help breaks a line at a ',' or ':' as at a space.
-            + " events before the frames they name, e.g.%n50:rotate,100:pause,120:resume%n"
-            + "10:resize=320x240,20:surface%nrotate swaps the surface's width and height, resize=WxH gives it"
-            + " that size, surface makes it anew, pause destroys the context and surface (no frame is drawn until"
-            + " resume), resume makes new ones; each but pause is followed by init. Named: standard (each event"
+            + " events (" + LifecycleScript.KINDS + ") before the frames they name, e.g.%n"
+            + "50:rotate,100:pause,120:resume%n10:resize=320x240,20:surface%n20:pause=keep,30:resume%n"
+            + "rotate swaps the surface's width and height, resize=WxH gives it that size, surface makes it anew,"
+            + " pause destroys the context and surface (no frame is drawn until resume), resume makes new ones;"
+            + " pause=keep destroys the surface alone, the context kept current without it, and its resume gives"
+            + " the same context a new surface; each but a pause is followed by init. Named: standard (each event"
             + " twice, " + LifecycleScript.STANDARD_FRAMES + " frames), soak:N (N pause/resume cycles, a frame"
             + " between), storm:N (N resizes, one a frame). After each event the programs and shaders alive and the resident memory go into the summary"
             + " and the report.")),
     QUIET(flag("--quiet").help("No log lines but error records, and no progress; failures and the summary only.")),
     CONFIG(valued("--config", "NAME", String.class).check(Check.CONFIG)
             .words(List.of("rgba8888d24s8ms0", "rgb565d16s0ms0", RunOption.CONFIG_LIST, RunOption.CONFIG_ALL))
-            .help("Draw with the EGL config of these sizes exactly, e.g. rgba8888d24s8ms4 (channels and their bits,"
+            .help("Draw with the EGL config of exactly these sizes, such as rgba8888d24s8ms4 (channels and their bits,"
             + " d depth, s stencil, ms samples; rgb565d16s0ms0 has no alpha), for the run's surface and GL ES 2.0;"
             + " one the GL does not have is exit 3, naming the nearest it has. list: the GL's configs, a line each,"
             + " those the run can draw with marked; all: the run with each of those in turn, each in a process of"

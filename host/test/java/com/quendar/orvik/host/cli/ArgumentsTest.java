@@ -69,6 +69,12 @@ class ArgumentsTest {
         "--lifecycle 50:resume | event 1 (50:resume): resume without a pause",
         "--lifecycle 50:pause,60:rotate,70:resume | event 2 (60:rotate): the context is paused (event 1)",
         "--lifecycle 10:pause,20:resume,30:pause | event 3 (30:pause): never resumed",
+        "--lifecycle 50:flip | the events are rotate, resize=WxH, surface, pause, pause=keep, resume",
+        "--lifecycle 10:pause=kept | event 1 (10:pause=kept): expected pause or pause=keep",
+        "--lifecycle 10:pause=keep,20:resize=64x64,30:resume | event 2 (20:resize=64x64): the context is paused"
+            + " (event 1)",
+        "--lifecycle 10:pause=keep,10:pause,20:resume | event 2 (10:pause): the context is paused (event 1)",
+        "--lifecycle 10:rotate,20:pause=keep | event 2 (20:pause=keep): never resumed",
         "--lifecycle soak:0 | event 1 (soak:0):",
         "--bogus | '--bogus'",
         "extra | 'extra'"})

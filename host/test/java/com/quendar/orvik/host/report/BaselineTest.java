@@ -109,6 +109,18 @@ class BaselineTest {
         assertEquals("only in the new runs: llvmpipe (LLVM 15), pbuffer 64x64: pass in " + small.file(), lines(b));
     }
 
+    // A run --config named its config for is keyed by that too: --config all's runs on one stack stay apart.
+    @Test
+    void aRunWithAConfigIsMatchedByItsConfigToo() throws IOException {
+        RunReport plain = report("zink", Verdict.PASS);
+        String text = Files.readString(plain.file()).replaceFirst("\"egl\":",
+                "\"command\":[\"orvik\",\"--config\",\"rgb565d16s0ms0\"],\"egl\":")
+                .replace("\"red\":8,\"green\":8,\"blue\":8,\"alpha\":8", "\"red\":5,\"green\":6,\"blue\":5,\"alpha\":0");
+        RunReport config = RunReport.read(Files.writeString(dir.resolve("config.jsonl"), text, StandardCharsets.UTF_8));
+        assertEquals("zink rgb565d16s0ms0, pbuffer 480x800", Baseline.key(config));
+        assertEquals("zink, pbuffer 480x800", Baseline.key(plain));
+    }
+
     // Two runs of one build differ by a little in every frame; a slowdown moves the median far past that.
     @ParameterizedTest(name = "{0}")
     @CsvSource(delimiter = '|', value = {

@@ -330,6 +330,29 @@ class RunReportTest {
         assertTrue(Plots.frameTimes(run).contains(">surface 64x32</text>"), "the event is not labelled on the plot");
     }
 
+    // A kept pause is named with what held its context; a resume that found another context fails its case.
+    @Test
+    void aKeptPauseIsMarkedWithWhatHeldItAndAResumeInAnotherContextFails() throws Exception {
+        String pause = "{\"event\":\"lifecycle\",\"kind\":\"pause=keep\",\"position\":1,\"frame\":2,"
+                + "\"deleted_program\":0,\"programs\":1,\"shaders\":2,\"rss_kb\":70000,\"ms\":0.5,"
+                + "\"held_by\":\"surfaceless\"}\n";
+        String resume = "{\"event\":\"lifecycle\",\"kind\":\"resume\",\"position\":2,\"frame\":4,\"width\":64,"
+                + "\"height\":32,\"deleted_program\":0,\"programs\":1,\"shaders\":2,\"rss_kb\":70000,\"ms\":1.5,"
+                + "\"context_kept\":false}\n";
+        Path file = write("kept.jsonl", setup("\"r\"") + String.format(FRAME, 1, "1.0") + "\n" + pause + resume
+                + String.format(FRAME, 4, "1.0") + "\n");
+        RunReport run = RunReport.read(file);
+        assertEquals(List.of(new RunReport.Mark(2, Event.LIFECYCLE, "pause=keep surfaceless", null),
+                new RunReport.Mark(4, Event.LIFECYCLE, "resume 64x32", "not the context kept at the pause before it")),
+                run.marks());
+        String xml = JunitXml.of(List.of(run), NO_STACK);
+        assertTrue(xml.contains("<testcase name=\"lifecycle at frame 2: pause=keep surfaceless\" classname=\"orvik.r\""
+                + " time=\"0.000000\"></testcase>"), xml);
+        assertTrue(xml.contains("<testcase name=\"lifecycle at frame 4: resume 64x32\" classname=\"orvik.r\""
+                + " time=\"0.000000\"><failure message=\"not the context kept at the pause before it\""), xml);
+        assertTrue(Plots.frameTimes(run).contains(">pause=keep surfaceless</text>"), "the pause is not labelled");
+    }
+
     @Test
     void whatTheReportHoldsIsTextInThePageAndTheXml() throws Exception {
         String renderer = "<script>alert(1)</script>\u0001";

@@ -2,8 +2,10 @@ package com.quendar.orvik.host.run;
 
 import com.quendar.orvik.host.console.Printer;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.quendar.orvik.host.values.ContextHold;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.FrameTimes;
 import com.quendar.orvik.host.values.Expectations;
@@ -150,5 +152,45 @@ class SummaryTest {
         assertTrue(printed.contains("orvik: lifecycle: " + events + "; after each, at most 1 program and 1 shader"
                 + " alive;"), "printed:\n" + printed);
         assertTrue(printed.contains("\norvik: pause/resume: " + pauseResume + "\n"), "printed:\n" + printed);
+    }
+
+    // A pause that keeps the context is a cycle of its own, apart from those that lose it; a resume that finds
+    // another context than the one kept fails the run, and the summary and its report say which.
+    @ParameterizedTest(name = "the same context: {0}")
+    @CsvSource(delimiter = '|', value = {
+        "true  | 0 | the same context after each resume, current pbuffer 1x1 while paused"
+            + " | PASS, 3 frames checked, 1 paused, not every pixel within each 8 frames",
+        "false | 1 | not the same context after event 3"
+            + " | FAIL: --lifecycle event 2 (3:pause=keep) kept no context: after event 3 (4:resume) the program"
+            + " built before the pause was gone"})
+    void aKeptPauseIsACycleOfItsOwnAndAnotherContextAtItsResumeFailsTheRun(boolean same, int exit, String found,
+            String verdict, @TempDir Path dir) throws IOException {
+        RunOptions options = options(dir, true);
+        LifecycleTally tally = new LifecycleTally();
+        tally.add(new LifecycleEvent(1, 2, LifecycleEvent.Kind.ROTATE, null), new GlObjects(1, 2), 1000, 1_000_000L);
+        LifecycleEvent pause = new LifecycleEvent(2, 3, LifecycleEvent.Kind.PAUSE_KEEP, null);
+        tally.held(ContextHold.PBUFFER_1X1);
+        tally.add(pause, new GlObjects(1, 2), 1000, 1_000_000L);
+        LifecycleEvent resume = new LifecycleEvent(3, 4, LifecycleEvent.Kind.RESUME, null);
+        tally.resumed(resume, same);
+        tally.add(resume, new GlObjects(1, 2), 1000, 2_000_000L);
+        FrameLoop.Result result = new FrameLoop.Result(3, 1, 0, 30_000_000L, new FrameTimes(), List.of(), null,
+                List.of(), null, new FrameReads(ReadPlan.BANDS), FrameLoop.CpuTime.UNKNOWN);
+        ByteArrayOutputStream out = new ByteArrayOutputStream();
+        PrintStream print = new PrintStream(out, true, StandardCharsets.UTF_8);
+        Summary end = new Summary(options, 0, 0, result, tally);
+        end.print(new Printer(print, print, false), null);
+        try (Report report = Report.open(options.report())) {
+            end.report(report);
+        }
+        String printed = out.toString(StandardCharsets.UTF_8);
+        assertEquals(exit, end.verdict().exitCode(), "exit status; printed:\n" + printed);
+        assertTrue(printed.contains("orvik: lifecycle: 3 events (rotate 1, pause=keep 1, resume 1);"), printed);
+        assertTrue(printed.contains("\norvik: pause=keep/resume: 1 cycle, 3.00 ms; " + found + "\n"), printed);
+        assertFalse(printed.contains("orvik: pause/resume:"), "no cycle lost its context:\n" + printed);
+        assertTrue(printed.endsWith("orvik: verdict: " + verdict + "\n"), printed);
+        String summary = Files.readString(options.report());
+        assertTrue(summary.contains("\"cycles\":0,\"cycle_ms\":0.0,\"kb_per_cycle\":0.0,\"kept_cycles\":1,"
+                + "\"kept_cycle_ms\":3.0,\"held_by\":\"pbuffer 1x1\",\"context_kept\":" + same + "}"), summary);
     }
 }

@@ -100,6 +100,19 @@ class WaylandRunTest {
         }
     }
 
+    // The compositor's configs: one by name draws, and the list marks the window configs.
+    @Test
+    void aConfigByNameDrawsOnTheCompositorAndTheListIsItsDisplays() throws Exception {
+        HostProcess.Run run = HostProcess.run(dir, "--wayland", "--config", "rgba8888d24s8ms0", "--frames", "24",
+                "--size", "160x120", "--quiet");
+        assertEquals(ExitCode.OK, run.exit(), run.all());
+        assertTrue(run.stdout().contains("orvik: verdict: PASS"), run.all());
+        HostProcess.Run list = HostProcess.run(dir, "--wayland", "--config", "list");
+        assertEquals(ExitCode.OK, list.exit(), list.all());
+        assertTrue(list.stdout().contains("\n* rgba8888d24s8ms0 ") && list.stdout().contains("*: a wayland run draws"),
+                list.all());
+    }
+
     @Test
     void theStandardLifecyclePlaysWithEveryFrameVerified() throws Exception {
         Path report = dir.resolve("lifecycle.jsonl");

@@ -289,6 +289,21 @@ class WindowRunTest {
         assertTrue(Double.parseDouble(fps.group(1)) <= 200.5, "--fps 200 ran faster: " + summary);
     }
 
+    // The window is made on the visual of the config named; a depth-24 screen has none for 565.
+    @Test
+    @Order(5)
+    void aConfigByNameDrawsTheWindowAndOneTheScreenHasNoVisualForIsExitThree() throws Exception {
+        Run run = host(screen.display, "--window", "--config", "rgb888d24s8ms0", "--frames", "24", "--size",
+                "200x160").finish();
+        assertEquals(ExitCode.OK, run.exit(), run.all());
+        assertTrue(run.stderr().contains(" on EGL's X11 platform, EGL 1.5 (Mesa Project), config RGBA 8880, depth 24,"
+                + " stencil 8\n") && run.stdout().contains("orvik: verdict: PASS"), run.all());
+        Run none = host(screen.display, "--window", "--config", "rgb565d16s0ms0", "--frames", "3").finish();
+        assertEquals(ExitCode.SETUP, none.exit(), none.all());
+        assertTrue(none.stderr().startsWith("orvik: --config rgb565d16s0ms0: this GL has no such EGL config for GL ES"
+                + " 2.0 windows; the nearest: rgb888d16s0ms0, "), none.all());
+    }
+
     @ParameterizedTest(name = "{0}")
     @CsvSource(delimiter = '|', value = {
         "no DISPLAY | | orvik: --window needs an X display, and DISPLAY is not set",

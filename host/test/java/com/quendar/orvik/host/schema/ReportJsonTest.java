@@ -107,10 +107,12 @@ class ReportJsonTest {
                 Event.PNG, new ReportEvent.Png(50, "/out/frame-0050.png"),
                 Event.REJECTED_FRAME, new ReportEvent.RejectedFrame(8, "/o.png", "/e.png", "/d.png"),
                 Event.RESIZE, new ReportEvent.Resize(9, 800, 480),
-                Event.LIFECYCLE, new ReportEvent.Lifecycle("rotate", 1, 2, 64, 32, 3, 1, 2, 70_000L, 1.5),
+                Event.LIFECYCLE, new ReportEvent.Lifecycle("resume", 1, 2, 64, 32, 3, 1, 2, 70_000L, 1.5,
+                        "surfaceless", true),
                 Event.SUMMARY, new Summary(20, 1.0, 20.0, 1.0, 2.0, 3.0, 0.5, 0.25, 1, 2, Verdict.PASS, "PASS",
                         "bands", "crash", "the driver aborts", List.of("crash at frame 10"),
-                        new ReportEvent.LifecycleTotals(4, 1, 2, 60_000, 61_000, 2, 3.5, 12.5)));
+                        new ReportEvent.LifecycleTotals(4, 1, 2, 60_000, 61_000, 2, 3.5, 12.5, 1, 2.5, "pbuffer 1x1",
+                                false)));
         assertEquals(Event.values().length, samples.size());
         for (Event event : Event.values()) {
             ReportEvent sample = samples.get(event);

@@ -107,6 +107,23 @@ class StackRunsTest {
         }
     }
 
+    // Each stack's configs under its name, as its own process lists them, and no table.
+    @Test
+    void configListOnEveryStackListsEachStacksConfigsUnderItsName() throws Exception {
+        Run run = orvik(List.of(), "--gl", "available", "--config", "list");
+        assertEquals(0, run.exit(), run.all());
+        String[] parts = run.stdout().split("(?m)^(?=[a-z]+:\n)");
+        List<String> named = new ArrayList<>();
+        for (String part : parts) {
+            named.add(part.substring(0, part.indexOf(':')));
+            assertTrue(part.contains("\n* rgb565d16s0ms0 "), part);
+        }
+        List<String> here = GlStacks.all().stream().filter(s -> GlStacks.missingPackages(s).isEmpty())
+                .map(GlStack::name).toList();
+        assertEquals(here, named, run.all());
+        assertFalse(run.stdout().contains("GL_RENDERER"), "a table:\n" + run.all());
+    }
+
     // A GL takes the plan of the stack whose renderer its GL_RENDERER starts with; one of no stack's, the plan
     // for other GLs.
     @ParameterizedTest(name = "{0}")
