@@ -38,6 +38,9 @@ run_packages=(
     # --wayland: libwayland-client and wayland-egl, the xdg-shell protocol
     # and wayland-scanner, which generates its code at build time.
     libwayland-dev wayland-protocols libwayland-bin
+    # --trace records a run's GL calls and orvik replay replays them
+    # (apitrace, eglretrace).
+    apitrace
 )
 # The tests and benchmarks: GoogleTest, Google Benchmark, JUnit, valgrind,
 # hardening-check (devscripts); the window's tests run Xvfb, xdotool,

@@ -1,5 +1,6 @@
 // The GL natives of com.quendar.orvik.host.natives.NativeHost; they act on the context
 // current on the calling thread.
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -98,6 +99,19 @@ JNIEXPORT void JNICALL Java_com_quendar_orvik_host_natives_NativeHost_readPixels
     glReadPixels(x, y, width, height, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, address);
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) throwGraphics(env, "glReadPixels failed: " + describeGlError(error));
+}
+
+// A GL without GL_EXT_debug_marker takes no marker; a tracer offers the entry point
+// whatever the GL below it does, and records the call.
+JNIEXPORT jboolean JNICALL Java_com_quendar_orvik_host_natives_NativeHost_insertEventMarker(JNIEnv* env, jclass,
+                                                                                          jbyteArray text) {
+    auto insert = reinterpret_cast<PFNGLINSERTEVENTMARKEREXTPROC>(eglGetProcAddress("glInsertEventMarkerEXT"));
+    if (insert == nullptr) return JNI_FALSE;
+    jsize length = env->GetArrayLength(text);
+    std::string marker(static_cast<size_t>(length), '\0');
+    env->GetByteArrayRegion(text, 0, length, reinterpret_cast<jbyte*>(marker.data()));
+    insert(static_cast<GLsizei>(marker.size()), marker.c_str());
+    return JNI_TRUE;
 }
 
 }  // extern "C"

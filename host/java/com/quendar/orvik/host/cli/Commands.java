@@ -35,6 +35,7 @@ final class Commands {
     private Commands() {}
 
     static final String REPORT_COMMAND = "report";
+    static final String REPLAY_COMMAND = "replay";
     private static final String HELP = "--help";
     private static final String VERSION = "--version";
 
@@ -64,7 +65,7 @@ final class Commands {
      * subcommand. sourceTree: run from a build of the source tree, whose own
      * variables the help then names.
      */
-    static CommandSpec orvik(Callable<Integer> run, CommandSpec report, boolean sourceTree) {
+    static CommandSpec orvik(Callable<Integer> run, CommandSpec report, CommandSpec replay, boolean sourceTree) {
         CommandSpec command = CommandSpec.wrapWithoutInspection(run).name("orvik").versionProvider(Main::version);
         List<String[]> status = new ArrayList<>();
         for (ExitCode.Described d : ExitCode.DESCRIBED) {
@@ -111,6 +112,48 @@ final class Commands {
         command.addOption(flag("-V", VERSION).versionHelp(true).description("Print the version and exit.").build());
         for (RunOption option : RunOption.values()) command.addOption(picocli(option));
         command.addSubcommand(REPORT_COMMAND, report);
+        command.addSubcommand(REPLAY_COMMAND, replay);
+        return command;
+    }
+
+    /** orvik replay, which calls run once its options are parsed: the run's options that a replay takes. */
+    static CommandSpec replay(Callable<Integer> run) {
+        CommandSpec command = CommandSpec.wrapWithoutInspection(run).name(REPLAY_COMMAND);
+        command.usageMessage().sortOptions(false).autoWidth(true)
+                .description("Replays a trace that --trace recorded, headless, with eglretrace on the GL the"
+                        + " environment selects or on the stacks --gl names, at the replayer's own pace, and checks"
+                        + " each replayed frame as a run checks its frames: frame n's grey and the triangle, pixel for"
+                        + " pixel. Writes the PNGs, report, page and JUnit XML a run writes, with the same verdicts."
+                        + " A trace is orvik's when it holds the marker a recording run puts before init, and whole"
+                        + " when it holds the one the run puts after its last frame.", "")
+                .footerHeading("%nExit status:%n")
+                .footer("  0  every replayed frame passed",
+                        "  1  a replayed frame failed verification, or --expect-renderer failed",
+                        "  2  usage error, or a TRACE that is not orvik's trace (another program's, not a",
+                        "     trace at all) or is cut short",
+                        "  3  apitrace is not installed, EGL could not be set up, the replayer ended",
+                        "     early, or a stack --gl names is not installed",
+                        "  4  an output could not be written",
+                        "  6  --gl: the replay died without its verdict (verdict crash)",
+                        "  7  the replayer gave no frame within --timeout",
+                        "  130, 143, 129  SIGINT, SIGTERM, SIGHUP stopped the replay after its frame");
+        command.addOption(flag("-h", HELP).usageHelp(true).description("Show this help and exit.").build());
+        command.addPositional(PositionalParamSpec.builder().paramLabel("TRACE").arity("1").required(true)
+                .type(Path.class).description("A trace orvik --trace FILE wrote.").build());
+        for (RunOption option : RunOption.values()) {
+            if (!option.replays()) continue;
+            if (option == RunOption.SIZE) {
+                // The trace's own size unless one is asked for.
+                command.addOption(OptionSpec.builder(option.option()).type(Size.class).paramLabel(option.label())
+                        .converters(Commands::size).description("The size the replayed frames must have (default:"
+                                + " the size the trace was recorded at).").build());
+            } else if (option == RunOption.FRAMES) {
+                command.addOption(OptionSpec.builder(option.option()).type(Integer.class).paramLabel(option.label())
+                        .description("Check the first N frames of the trace (default: all it holds).").build());
+            } else {
+                command.addOption(picocli(option));
+            }
+        }
         return command;
     }
 
@@ -249,7 +292,8 @@ final class Commands {
 
     /** An option's value once parsed: what was given, else its default, else null. */
     static <T> T value(CommandLine command, String name) {
-        return command.getCommandSpec().findOption(name).getValue();
+        OptionSpec option = command.getCommandSpec().findOption(name);
+        return option == null ? null : option.getValue();
     }
 
     /** Whether a flag was given. */

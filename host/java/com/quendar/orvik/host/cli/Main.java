@@ -9,8 +9,12 @@ import com.quendar.orvik.host.natives.DisplayAhead;
 import com.quendar.orvik.host.natives.StandardOutput;
 import com.quendar.orvik.host.output.OutputPaths;
 import com.quendar.orvik.host.report.RunPages;
+import com.quendar.orvik.host.run.Apitrace;
 import com.quendar.orvik.host.run.ConfigListing;
+import com.quendar.orvik.host.run.FrameSource;
 import com.quendar.orvik.host.run.RenderRun;
+import com.quendar.orvik.host.run.ReplayFrames;
+import com.quendar.orvik.host.run.TracedRun;
 import com.quendar.orvik.host.run.Watchdog;
 import com.quendar.orvik.host.run.WindowRun;
 import com.quendar.orvik.host.stack.GlStacks;
@@ -21,17 +25,21 @@ import com.quendar.orvik.host.values.GlStack;
 import com.quendar.orvik.host.values.Expectations;
 import com.quendar.orvik.host.values.RunOption;
 import com.quendar.orvik.host.values.RunOptions;
+import com.quendar.orvik.host.values.TraceMarker;
+import com.quendar.orvik.host.values.Words;
 import java.io.FileDescriptor;
 import java.io.FileOutputStream;
 import java.io.IOException;
 import java.nio.file.FileSystemException;
 import java.nio.file.Files;
+import java.nio.file.Path;
 import java.io.OutputStream;
 import java.io.PrintStream;
 import java.io.PrintWriter;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.Callable;
+import java.util.function.Function;
 import picocli.CommandLine;
 import picocli.CommandLine.Model.CommandSpec;
 import picocli.CommandLine.ParameterException;
@@ -140,17 +148,71 @@ public final class Main implements Callable<Integer> {
     }
 
     private CommandLine commandLine() {
-        commandLine = new CommandLine(Commands.orvik(this, Commands.report(reportCommand), sourceTree));
+        commandLine = new CommandLine(Commands.orvik(this, Commands.report(reportCommand), Commands.replay(this::replay),
+                sourceTree));
         return commandLine;
     }
 
     @Override
     public Integer call() {
-        RunOptions.Asked asked = Commands.asked(commandLine);
-        // bin/orvik names itself in orvik.host, so that --gl can run it again.
+        return call(Commands.asked(commandLine), RunOptions.Asked::arguments, null);
+    }
+
+    // bin/orvik names itself in orvik.host, so that --gl and --trace can run it again.
+    private static List<String> hostCommand() {
         String host = System.getProperty("orvik.host");
-        StackRuns stacks = new StackRuns(host == null ? List.of() : List.of(host), RunOptions.Asked::arguments,
-                new Hints(sourceTree), stdout, stderr);
+        return host == null ? List.of() : List.of(host);
+    }
+
+    // orvik replay TRACE: the trace's frames checked as a run's, on the stacks --gl names as a run would be.
+    private int replay() {
+        CommandLine line = commandLine.getSubcommands().get(Commands.REPLAY_COMMAND);
+        Path trace = Commands.positional(line);
+        RunOptions.Asked asked = Commands.asked(line);
+        if (RunOption.GL_LIST.equals(asked.gl())) return call(asked, null, trace);
+        String missing = Apitrace.missing();
+        if (missing != null) {
+            stderr.println("orvik: replay needs " + Apitrace.PACKAGE + ": " + missing + " ("
+                    + new Hints(sourceTree).install(List.of(Apitrace.PACKAGE)) + ")");
+            return ExitCode.SETUP;
+        }
+        Apitrace.Recorded recorded;
+        try {
+            recorded = Apitrace.inspect(trace);
+        } catch (Apitrace.NotATrace e) {
+            stderr.println("orvik: replay " + trace + ": " + e.getMessage());
+            return ExitCode.USAGE;
+        } catch (IOException e) {
+            stderr.println("orvik: replay " + trace + ": cannot read it: " + e.getMessage());
+            return ExitCode.USAGE;
+        }
+        if (asked.size() != null && !asked.size().equals(recorded.size())) {
+            stderr.println("orvik: replay --size " + asked.size() + ": the trace was recorded at " + recorded.size());
+            return ExitCode.USAGE;
+        }
+        if (asked.frames() != null && asked.frames() > recorded.frames()) {
+            stderr.println("orvik: replay --frames " + asked.frames() + ": the trace holds "
+                    + Words.count(recorded.frames(), "frame"));
+            return ExitCode.USAGE;
+        }
+        if (recorded.frames() == 0) {
+            stderr.println("orvik: replay " + trace + ": the trace holds no frame");
+            return ExitCode.USAGE;
+        }
+        asked = asked.with(RunOption.SIZE, recorded.size()).with(RunOption.FRAMES,
+                asked.frames() != null ? asked.frames() : recorded.frames());
+        List<String> replaying = List.of(Commands.REPLAY_COMMAND, trace.toString());
+        return call(asked, a -> {
+            List<String> args = new ArrayList<>(replaying);
+            args.addAll(a.arguments());
+            return args;
+        }, trace);
+    }
+
+    // A run, or with trace a replay of it: on this GL, or on the stacks --gl names.
+    private int call(RunOptions.Asked asked, Function<RunOptions.Asked, List<String>> arguments,
+            Path trace) {
+        StackRuns stacks = new StackRuns(hostCommand(), arguments, new Hints(sourceTree), stdout, stderr);
         if (RunOption.GL_LIST.equals(asked.gl())) return stacks.list();
         RunOptions options;
         try {
@@ -164,19 +226,26 @@ public final class Main implements Callable<Integer> {
         if (RunOption.CONFIG_LIST.equals(asked.config())) {
             return stacks.route(options, () -> ConfigListing.print(options.surface(), printer));
         }
-        return stacks.route(options, () -> runReadyForACrash(options));
+        return stacks.route(options, () -> runReadyForACrash(options, trace));
     }
 
     // A GL that crashes takes the JVM with it. HotSpot writes its banner to
     // fd 1, which therefore goes to stderr; its report goes into --out, as
     // the launcher tells it.
-    private int runReadyForACrash(RunOptions options) {
+    private int runReadyForACrash(RunOptions options, Path trace) {
+        ParentLink.followIfStarted(System.in);
+        // The recorded run is the one that draws, and is given this one's stdout as it is.
+        if (trace == null && options.trace() != null && !TraceMarker.recording()) {
+            return TracedRun.record(options.trace(), hostCommand(), command.subList(1, command.size()), printer,
+                    new Hints(sourceTree).install(List.of(Apitrace.PACKAGE)));
+        }
         try {
             StandardOutput.keepOffNativeWrites();
         } catch (UnsatisfiedLinkError e) {
             // liborvikhost.so cannot be loaded: the run names why, and ends before any GL.
         }
-        return run(options);
+        if (trace != null) return run(options, new ReplayFrames(trace, options.quiet()));
+        return run(options, FrameSource.LIBRARY);
     }
 
     private GlStack stack(String gl) {
@@ -198,8 +267,7 @@ public final class Main implements Callable<Integer> {
         return options;
     }
 
-    private int run(RunOptions options) {
-        ParentLink.followIfStarted(System.in);
+    private int run(RunOptions options, FrameSource source) {
         Watchdog watchdog = new Watchdog(options.timeout(), printer,
                 exit -> RunPages.write(options, exit, GlStacks::nameOfRenderer, printer::result, printer::error));
         // AWT for the window only: headless, image encoding must never look for a display.
@@ -211,7 +279,7 @@ public final class Main implements Callable<Integer> {
                                 options.config()),
                         GlStacks::ofRenderer, watchdog).run()
                 : new RenderRun(options, printer, size -> PbufferTarget.open(size, options.config()),
-                        GlStacks::ofRenderer, watchdog).run();
+                        GlStacks::ofRenderer, watchdog, source).run();
         return RunPages.write(options, exit, GlStacks::nameOfRenderer, printer::result, printer::error);
     }
 

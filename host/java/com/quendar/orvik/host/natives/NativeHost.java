@@ -83,6 +83,9 @@ public final class NativeHost {
 
     public static native void finish();
 
+    /** glInsertEventMarkerEXT with this text (ASCII), where the GL or a tracer offers it; false where neither does. */
+    public static native boolean insertEventMarker(byte[] text);
+
     /** CPU time of the whole process so far, every thread's, in ns; -1 when the system cannot say. */
     public static native long processCpuNanos();
 

@@ -14,6 +14,7 @@ public final class FrameImage extends Pixels {
     private final ByteBuffer bytes; // GL's order: bottom row first
     private boolean bgra;
     private boolean orderAsked; // the GL's order is asked on the first read
+    private byte[] row; // a row on its way in from setRgbRow
 
     /** An image of this size to read whole frames into, again and again. */
     public FrameImage(int width, int height) {
@@ -44,6 +45,25 @@ public final class FrameImage extends Pixels {
         NativeHost.readPixels(region.left(), height() - 1 - region.bottom(), region.width(), region.height(), bgra,
                 bytes);
         return this;
+    }
+
+    /**
+     * Sets row y (0 at the top) of a whole image from packed RGB bytes, as a
+     * replayer's snapshot gives a frame, in place of a read; alpha is opaque.
+     */
+    public void setRgbRow(int y, byte[] rgb) {
+        if (region.width() != width() || region.height() != height()) throw new IllegalStateException("not whole");
+        orderAsked = true;
+        bgra = false;
+        if (row == null) row = new byte[width() * 4];
+        for (int x = 0, i = 0; x < width(); x++, i += 4) {
+            row[i] = rgb[x * 3];
+            row[i + 1] = rgb[x * 3 + 1];
+            row[i + 2] = rgb[x * 3 + 2];
+            row[i + 3] = (byte) 0xff;
+        }
+        // One copy a row: a put a byte into the direct buffer costs a frame several ms.
+        bytes.put((height() - 1 - y) * width() * 4, row);
     }
 
     /** The pixels there are to ask for. */

@@ -3,7 +3,6 @@ package com.quendar.orvik.host.run;
 import com.quendar.orvik.host.console.Printer;
 import com.quendar.orvik.host.console.Progress;
 import com.quendar.orvik.host.surface.RenderTarget;
-import com.quendar.orvik.OrvikLib;
 import com.quendar.orvik.host.process.Signals;
 import com.quendar.orvik.host.values.Call;
 import com.quendar.orvik.host.values.ExitCode;
@@ -46,11 +45,13 @@ final class FrameLoop {
     private final Size initSize;
     private final FrameVerifier verifier; // null without --verify
     private final Watchdog watchdog;
+    private final FrameSource source;
 
     /** plan is how --verify reads the frames back, null without it. */
     FrameLoop(RunOptions options, RenderTarget target, Size initSize, ReadPlan plan, LogRouter log, Report report,
-            Printer printer, ProgramKeeper keeper, LifecyclePlayer player, Watchdog watchdog) {
+            Printer printer, ProgramKeeper keeper, LifecyclePlayer player, Watchdog watchdog, FrameSource source) {
         this.watchdog = watchdog;
+        this.source = source;
         this.options = options;
         this.target = target;
         this.log = log;
@@ -144,16 +145,16 @@ final class FrameLoop {
         log.setFrame(n);
         long begin = System.nanoTime();
         watchdog.enter(Call.STEP, n);
-        OrvikLib.step();
+        FrameImage given = source.step();
         watchdog.enter(Call.READ, n);
         log.rethrowFailure();
         drawnFrames++;
-        boolean readWhole = options.wantsPng(n) || verifier != null && options.wantsFullCheck(n);
+        boolean readWhole = given == null && (options.wantsPng(n) || verifier != null && options.wantsFullCheck(n));
         long readFrom = System.nanoTime();
-        FrameImage image = readWhole ? whole(size).read() : null;
+        FrameImage image = given != null ? given : readWhole ? whole(size).read() : null;
         FrameVerifier.Check check = verifier != null
                 ? verifier.check(n, drawnFrames, surface.drawn(), size, image) : FrameVerifier.Check.NONE;
-        if (readWhole && verifier != null) verifier.reads().wholeTook(System.nanoTime() - readFrom);
+        if ((readWhole || given != null) && verifier != null) verifier.reads().wholeTook(System.nanoTime() - readFrom);
         if (check.unchecked()) unchecked++;
         WrongPixels wrong = check.wrong();
         if (wrong != null && image == null) {
@@ -242,7 +243,7 @@ final class FrameLoop {
         report.resize(frame, size.width(), size.height());
         log.setFrame(frame);
         watchdog.enter(Call.INIT, frame);
-        keeper.init(size);
+        source.init(keeper, size);
         watchdog.leave();
         log.rethrowFailure();
         initialised(surface, size);

@@ -21,8 +21,10 @@ import com.quendar.orvik.host.values.ReadPlan;
 import com.quendar.orvik.host.values.ExitCode;
 import com.quendar.orvik.host.values.RunOptions;
 import com.quendar.orvik.host.values.Size;
+import com.quendar.orvik.host.values.TraceMarker;
 import com.quendar.orvik.host.values.Verdict;
 import java.io.IOException;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.FileSystemException;
 import java.util.List;
 import java.util.Locale;
@@ -40,6 +42,7 @@ public final class RenderRun {
     private final Function<Size, RenderTarget> targets;
     private final Function<String, GlStack> stacks;
     private final Watchdog watchdog;
+    private final FrameSource source;
     private boolean summaryReported;
     private Expectations.Expected expected; // what --expect lists for this run, once its GL is known
 
@@ -50,6 +53,13 @@ public final class RenderRun {
      */
     public RenderRun(RunOptions options, Printer printer, Function<Size, RenderTarget> targets,
             Function<String, GlStack> stacks, Watchdog watchdog) {
+        this(options, printer, targets, stacks, watchdog, FrameSource.LIBRARY);
+    }
+
+    /** source: where the frames come from, the library or a replay. */
+    public RenderRun(RunOptions options, Printer printer, Function<Size, RenderTarget> targets,
+            Function<String, GlStack> stacks, Watchdog watchdog, FrameSource source) {
+        this.source = source;
         this.options = options;
         this.printer = printer;
         this.targets = targets;
@@ -72,6 +82,7 @@ public final class RenderRun {
             printer.error("orvik: " + e.getMessage());
             return ExitCode.SETUP;
         } finally {
+            source.close();
             if (target != null) {
                 watchdog.enter(Call.TEARDOWN, RunNote.SETTING_UP);
                 target.close();
@@ -181,15 +192,18 @@ public final class RenderRun {
                 : stack != null ? stack.reads() : ReadPlan.OTHER_GLS;
         log.setFrame(0);
         ProgramKeeper keeper = new ProgramKeeper();
+        boolean traced = TraceMarker.recording();
+        if (traced) NativeHost.insertEventMarker(TraceMarker.start(size).getBytes(StandardCharsets.US_ASCII));
         watchdog.enter(Call.INIT, 0);
-        keeper.init(size);
+        source.init(keeper, size);
         watchdog.leave();
         log.rethrowFailure();
         LifecyclePlayer player = options.lifecycle() == null ? null
                 : new LifecyclePlayer(options.lifecycle().events(), target, keeper, log, report,
                         options.quiet() ? null : printer);
         FrameLoop.Result result =
-                new FrameLoop(options, target, size, plan, log, report, printer, keeper, player, watchdog).run();
+                new FrameLoop(options, target, size, plan, log, report, printer, keeper, player, watchdog, source).run();
+        if (traced) NativeHost.insertEventMarker(TraceMarker.end(result.frames()).getBytes(StandardCharsets.US_ASCII));
         Summary summary = new Summary(options, log.glErrors(), log.errorRecords(), result,
                 player == null ? null : player.tally());
         int exit = exit(summary.verdict().verdict(), summary.verdict().exitCode());

@@ -74,6 +74,11 @@ final class Summary {
         printer.result("orvik: verdict: " + Expectations.Expected.say(expected, verdict.verdict(), verdict.reason()));
     }
 
+    /** --trace's line, once the trace is whole and renamed: "orvik: trace run.trace: 30 frames, 55847 bytes". */
+    static String traceLine(Path trace, int frames, long bytes) {
+        return "orvik: trace " + trace + ": " + Words.count(frames, "frame") + ", " + bytes + " bytes";
+    }
+
     void report(Report report) {
         report.summary(result.frames(), seconds, framesPerSecond, p50, p95, p99, cpuMillis, glThreadCpuMillis,
                 errorRecords, glErrors,
@@ -83,6 +88,11 @@ final class Summary {
 
     // What was read and checked: every pixel read is.
     private String coverage(FrameReads reads) {
+        // Every frame whole (a replay's, or --full-check 1): no plan had a part in it.
+        if (result.frames() > 0 && reads.wholeCount() >= result.frames()) {
+            return "checked every pixel of every frame, " + reads.framePixels() + " a frame, each checked whole ("
+                    + Decimals.fixed(reads.wholeMillis(), 2) + " ms each)";
+        }
         String whole = "";
         if (reads.wholeCount() > 0) {
             whole = "; " + Words.count(reads.wholeCount(), "frame") + " read and checked whole beside: " + reads.wholeFrames().stream()

@@ -11,9 +11,9 @@ import java.util.List;
  * up, which another thread does meanwhile.
  */
 public enum RunOption {
-    SIZE(valued("--size", "WxH", Size.class).byDefault("480x800")
+    SIZE(valued("--size", "WxH", Size.class).replays().byDefault("480x800")
             .help("Surface size in pixels (default: ${DEFAULT-VALUE}).")),
-    FRAMES(valued("--frames", "N", Integer.class).check(Check.AT_LEAST_ONE).help("Frames to render (default: "
+    FRAMES(valued("--frames", "N", Integer.class).replays().check(Check.AT_LEAST_ONE).help("Frames to render (default: "
             + RunOptions.DEFAULT_FRAMES + ", two full grey cycles; with --window or --wayland, until it is closed).")),
     WINDOW(flag("--window").notHeadlessHere().help("Show the frames in a window on the X display DISPLAY names;"
             + " the window can be resized, and closing it ends the run.")),
@@ -24,11 +24,11 @@ public enum RunOption {
     FPS(valued("--fps", "N", Integer.class).check(Check.AT_LEAST_ONE).help("At most N frames a second (default: as"
             + " fast as the surface takes them; a window's, one per refresh of the display, on Wayland one per frame"
             + " callback).")),
-    OUT(valued("--out", "DIR", Path.class).byDefault(RunOption.DEFAULT_OUT).help("Folder for PNGs, and for the"
+    OUT(valued("--out", "DIR", Path.class).replays().byDefault(RunOption.DEFAULT_OUT).help("Folder for PNGs, and for the"
             + " images of a frame verification rejects (default: ${DEFAULT-VALUE}).")),
-    PNG_EVERY(valued("--png-every", "K", Integer.class).check(Check.AT_LEAST_ONE)
+    PNG_EVERY(valued("--png-every", "K", Integer.class).replays().check(Check.AT_LEAST_ONE)
             .help("Write every K-th frame as DIR/frame-NNNN.png.")),
-    PNG(valued("--png", "N", List.class).elements(Integer.class, ",")
+    PNG(valued("--png", "N", List.class).replays().elements(Integer.class, ",")
             .help("Write the frames listed as PNGs, e.g. 1,50,101 (frames count from 1).")),
     NO_VERIFY(flag("--no-verify").help("Draw the frames without checking them; the verdict is then unchecked.")),
     // The default said aloud: nothing for a run to hold, or a child to be told.
@@ -43,13 +43,13 @@ public enum RunOption {
             .help("How --verify reads the frames back: " + ReadPlan.BANDS.word() + ", " + ReadPlan.BANDS.description()
             + ", or " + ReadPlan.WHOLE.word() + ", " + ReadPlan.WHOLE.description() + " (default: by the GL stack,"
             + " whichever costs it less: " + RunOption.READS_BY_STACK + ").")),
-    EXPECT_RENDERER(valued("--expect-renderer", "TEXT", String.class)
+    EXPECT_RENDERER(valued("--expect-renderer", "TEXT", String.class).replays()
             .help("Exit 1 before the first frame unless GL_RENDERER contains TEXT (e.g. llvmpipe).")),
-    REPORT(valued("--report", "FILE", Path.class).help("Write a JSON-lines report: GL strings, EGL config, every log"
+    REPORT(valued("--report", "FILE", Path.class).replays().help("Write a JSON-lines report: GL strings, EGL config, every log"
             + " record and GL error, each frame's time and verdict, the summary; gzip when FILE ends in .gz.")),
-    HTML(valued("--html", "FILE", Path.class).help("Write a self-contained HTML page of the run: verdict, GL strings,"
+    HTML(valued("--html", "FILE", Path.class).replays().help("Write a self-contained HTML page of the run: verdict, GL strings,"
             + " frame-time plots, platform log, the PNGs (orvik report makes one later).")),
-    JUNIT(valued("--junit", "FILE", Path.class).help("Write JUnit XML of the run for CI: a test suite with set-up,"
+    JUNIT(valued("--junit", "FILE", Path.class).replays().help("Write JUnit XML of the run for CI: a test suite with set-up,"
             + " the verdict, frames verified (a case per rejected frame) and GL errors.")),
     LIFECYCLE(valued("--lifecycle", "SCRIPT", String.class).words(List.of("standard", "soak:", "storm:"))
             .help("Play the platform's lifecycle:"
@@ -63,7 +63,10 @@ public enum RunOption {
             + " twice, " + LifecycleScript.STANDARD_FRAMES + " frames), soak:N (N pause/resume cycles, a frame"
             + " between), storm:N (N resizes, one a frame). After each event the programs and shaders alive and the resident memory go into the summary"
             + " and the report.")),
-    QUIET(flag("--quiet").help("No log lines but error records, and no progress; failures and the summary only.")),
+    TRACE(valued("--trace", "FILE", Path.class).notHeadlessHere().help("Record the run with apitrace into FILE: the"
+            + " GL calls of init and of every frame, for orvik replay (headless or in a window); written under a temporary name and renamed once the run ends, its frames and size"
+            + " in the summary.")),
+    QUIET(flag("--quiet").replays().help("No log lines but error records, and no progress; failures and the summary only.")),
     CONFIG(valued("--config", "NAME", String.class).check(Check.CONFIG)
             .words(List.of("rgba8888d24s8ms0", "rgb565d16s0ms0", RunOption.CONFIG_LIST, RunOption.CONFIG_ALL))
             .help("Draw with the EGL config of exactly these sizes, such as rgba8888d24s8ms4 (channels and their bits,"
@@ -71,24 +74,24 @@ public enum RunOption {
             + " one the GL does not have is exit 3, naming the nearest it has. list: the GL's configs, a line each,"
             + " those the run can draw with marked; all: the run with each of those in turn, each in a process of"
             + " its own, then a table comparing them. Default: RGBA8888 with the least depth of 16 or more.")),
-    GL(valued("--gl", "NAME", String.class).notHeadlessHere()
+    GL(valued("--gl", "NAME", String.class).replays().notHeadlessHere()
             .words(List.of(RunOption.STACKS, RunOption.GL_LIST, RunOption.GL_AVAILABLE, RunOption.GL_ALL))
             .help("Run on the GL stack NAME: " + RunOption.STACKS + " (virgl with a vtest server of its own when none"
             + " serves it); list: which are here and what each needs; all: the run on each in turn, then a table"
             + " comparing them, exiting as the worst run does (crash, timeout, fail, error, interrupted, pass; exit 3"
             + " if one is not installed); available: the same on those installed. Each runs in a process of its"
             + " own. Without --gl, the GL the environment selects.")),
-    TIMEOUT(valued("--timeout", "SECONDS", Integer.class).check(Check.SECONDS).help("End the run with verdict"
+    TIMEOUT(valued("--timeout", "SECONDS", Integer.class).replays().check(Check.SECONDS).help("End the run with verdict"
             + " timeout (exit 7) when a call into EGL, the renderer or the GL does not return within SECONDS"
             + " (default: " + RunOptions.DEFAULT_TIMEOUT_SECONDS + "; twice that for EGL's set-up, init, the first"
             + " frame and a --lifecycle event); 0: no timeout.")),
-    EXPECT(valued("--expect", "FILE", Path.class).help("The verdicts known for runs, one a line:"
+    EXPECT(valued("--expect", "FILE", Path.class).replays().help("The verdicts known for runs, one a line:"
             + " STACK[@ARCH][/PLATFORM][:CONFIG] VERDICT  # reason (e.g. llvmpipe crash  # aborts at frame 20;"
             + " virgl@armhf/window fail). A run that comes to its line's verdict is expected: exit 0, and the"
             + " summary, the table and JUnit (skipped) say so; one listed to fail that passes is an unexpected"
             + " pass, exit 1.")),
     // A child is one try: the parent runs the next.
-    RETRY(valued("--retry", "N", Integer.class).check(Check.NONE_OR_MORE).notHeadlessHere()
+    RETRY(valued("--retry", "N", Integer.class).replays().check(Check.NONE_OR_MORE).notHeadlessHere()
             .carried(Carried.HELD_BY_THE_PARENT).help("Run a run that does not pass again, up to N more times, each"
             + " in a fresh process (with --gl all, per stack): one that passes on a retry is a flake, exit 0,"
             + " verdict PASS (flaky: crash at frame 10, then pass); the report of each try before is kept as"
@@ -133,6 +136,7 @@ public enum RunOption {
     private final Check check;
     private final Carried carried;
     private final boolean notHeadlessHere;
+    private final boolean replays;
 
     RunOption(Declared d) {
         option = d.option;
@@ -146,6 +150,7 @@ public enum RunOption {
         check = d.check;
         carried = d.carried;
         notHeadlessHere = d.notHeadlessHere;
+        replays = d.replays;
     }
 
     /** As written on the command line, e.g. --png-every. */
@@ -199,6 +204,11 @@ public enum RunOption {
     /** Whether this process, given the option, draws nothing headless itself. */
     public boolean notHeadlessHere() {
         return notHeadlessHere;
+    }
+
+    /** Whether orvik replay takes the option too. */
+    public boolean replays() {
+        return replays;
     }
 
     /** What is wrong with a value given for this option, null for nothing (or none given). */
@@ -262,6 +272,7 @@ public enum RunOption {
         Check check = Check.ANY;
         Carried carried = Carried.AS_GIVEN;
         boolean notHeadlessHere;
+        boolean replays;
 
         Declared(String option, String label, Class<?> type) {
             this.option = option;
@@ -297,6 +308,11 @@ public enum RunOption {
 
         Declared carried(Carried how) {
             carried = how;
+            return this;
+        }
+
+        Declared replays() {
+            replays = true;
             return this;
         }
 

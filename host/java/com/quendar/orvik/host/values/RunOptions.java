@@ -190,6 +190,18 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
             return get(RunOption.RETRY);
         }
 
+        public Path trace() {
+            return get(RunOption.TRACE);
+        }
+
+        /** The same options, with this one given this value. */
+        public Asked with(RunOption option, Object value) {
+            Map<RunOption, Object> changed = new EnumMap<>(RunOption.class);
+            changed.putAll(values);
+            changed.put(option, value);
+            return new Asked(changed);
+        }
+
         /**
          * The same run on one stack of several, its files apart from the other
          * stacks': --out DIR/STACK, FILE.STACK.EXT for the report and the page,
@@ -205,14 +217,6 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
         /** The same run with the config named (--config all), its files apart as onStack's are. */
         public Asked onConfig(String config) {
             return apart(config, RunOption.CONFIG, config);
-        }
-
-        /** These options with one more given, or another value of one. */
-        public Asked with(RunOption option, Object value) {
-            Map<RunOption, Object> changed = new EnumMap<>(RunOption.class);
-            changed.putAll(values);
-            changed.put(option, value);
-            return new Asked(changed);
         }
 
         private Asked apart(String part, RunOption option, String value) {
@@ -263,6 +267,9 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
         String problem = asked.problem();
         if (problem != null) refuse(problem);
         if (asked.fullscreen() && asked.surface() == Surface.HEADLESS) refuse("--fullscreen needs --window or --wayland");
+        if (asked.trace() != null && (RunOption.GL_ALL.equals(asked.gl()) || RunOption.GL_AVAILABLE.equals(asked.gl()))) {
+            refuse("--trace records one run: --gl " + asked.gl() + " makes several");
+        }
         LifecycleScript script = null;
         if (asked.lifecycle() != null) {
             try {
@@ -382,6 +389,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
     /** How --reads asks --verify to read the frames, null to choose by the GL. */
     public ReadPlan reads() {
         return asked.reads() == null ? null : ReadPlan.of(asked.reads());
+    }
+
+    /** --trace's file, null without it. */
+    public Path trace() {
+        return asked.trace();
     }
 
     public boolean wantsAnyPng() {

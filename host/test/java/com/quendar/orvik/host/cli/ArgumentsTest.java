@@ -139,6 +139,23 @@ class ArgumentsTest {
                 + " p.zink.rgb565d16s0ms0.html --config rgb565d16s0ms0 --gl zink", String.join(" ", one.arguments()));
     }
 
+    // A replay on a stack is run as orvik replay TRACE with the child's options, each of which the replay must take.
+    @Test
+    void aStacksReplayIsAskedForWithOptionsTheReplayTakes() {
+        CommandLine parsed = Main.model();
+        parsed.parseArgs("replay", "t.trace", "--gl", "all", "--size", "64x32", "--frames", "9", "--png", "1",
+                "--html", "p.html", "--junit", "j.xml", "--quiet");
+        CommandLine replay = parsed.getSubcommands().get(Commands.REPLAY_COMMAND);
+        RunOptions.Asked onStack = Commands.asked(replay).onStack("zink");
+        List<String> args = new java.util.ArrayList<>(List.of(Commands.REPLAY_COMMAND, "t.trace"));
+        args.addAll(onStack.arguments());
+        CommandLine again = Main.model();
+        again.parseArgs(args.toArray(String[]::new));
+        assertEquals(onStack, Commands.asked(again.getSubcommands().get(Commands.REPLAY_COMMAND)));
+        assertTrue(org.junit.jupiter.api.Assertions.assertThrows(CommandLine.ParameterException.class,
+                () -> Main.model().parseArgs("replay", "t.trace", "--window")).getMessage().contains("--window"));
+    }
+
     // A value for each option, unlike its default, as a child's command line would write it.
     private static final Map<RunOption, List<String>> GIVEN = new EnumMap<>(Map.ofEntries(
             Map.entry(RunOption.SIZE, List.of("--size", "64x32")),
@@ -159,6 +176,7 @@ class ArgumentsTest {
             Map.entry(RunOption.HTML, List.of("--html", "p.html")),
             Map.entry(RunOption.JUNIT, List.of("--junit", "j.xml")),
             Map.entry(RunOption.LIFECYCLE, List.of("--lifecycle", "3:rotate,5:resize=32x16")),
+            Map.entry(RunOption.TRACE, List.of("--trace", "run.trace")),
             Map.entry(RunOption.QUIET, List.of("--quiet")),
             Map.entry(RunOption.CONFIG, List.of("--config", "rgba8888d24s8ms4")),
             Map.entry(RunOption.GL, List.of("--gl", "zink")),
