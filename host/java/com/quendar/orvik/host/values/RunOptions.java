@@ -270,6 +270,11 @@ public record RunOptions(Asked asked, int frames, LifecycleScript lifecycle, Pat
         if (asked.trace() != null && (RunOption.GL_ALL.equals(asked.gl()) || RunOption.GL_AVAILABLE.equals(asked.gl()))) {
             refuse("--trace records one run: --gl " + asked.gl() + " makes several");
         }
+        if (asked.trace() != null && (RunOption.CONFIG_ALL.equals(asked.config())
+                || RunOption.CONFIG_LIST.equals(asked.config()))) {
+            refuse("--trace records one run: --config " + asked.config() + " makes " + (RunOption.CONFIG_ALL.equals(
+                    asked.config()) ? "several" : "none"));
+        }
         LifecycleScript script = null;
         if (asked.lifecycle() != null) {
             try {

@@ -58,6 +58,9 @@ class ArgumentsTest {
             + " s stencil, ms samples; rgb for no alpha), list or all, not rgba888d24s8ms0",
         "--gl all --config RGB565 | --config takes a config's name",
         "--window --config rgb565d16s0 | not rgb565d16s0",
+        "--trace t --gl all | --trace records one run: --gl all makes several",
+        "--trace t --config all | --trace records one run: --config all makes several",
+        "--trace t --config list | --trace records one run: --config list makes none",
         "--lifecycle 50:flip | event 1 (50:flip): unknown event flip;",
         "--lifecycle rotate | event 1 (rotate): expected FRAME:EVENT",
         "--lifecycle 0:rotate | event 1 (0:rotate): frames count from 1",
@@ -129,16 +132,6 @@ class ArgumentsTest {
         assertEquals(onStack, Commands.asked(again), "the child's arguments parse to the options they were made of");
     }
 
-    // --config all on each stack: a run a config, its files apart again within the stack's.
-    @Test
-    void aConfigsRunOnAStackHasFilesApartFromTheOtherConfigs() {
-        CommandLine parsed = Main.model();
-        parsed.parseArgs("--gl", "all", "--config", "all", "--report", "r.jsonl", "--html", "p.html", "--junit", "j");
-        RunOptions.Asked one = Commands.asked(parsed).onStack("zink").onConfig("rgb565d16s0ms0");
-        assertEquals("--size 480x800 --out out/zink/rgb565d16s0ms0 --report r.zink.rgb565d16s0ms0.jsonl --html"
-                + " p.zink.rgb565d16s0ms0.html --config rgb565d16s0ms0 --gl zink", String.join(" ", one.arguments()));
-    }
-
     // A replay on a stack is run as orvik replay TRACE with the child's options, each of which the replay must take.
     @Test
     void aStacksReplayIsAskedForWithOptionsTheReplayTakes() {
@@ -154,6 +147,16 @@ class ArgumentsTest {
         assertEquals(onStack, Commands.asked(again.getSubcommands().get(Commands.REPLAY_COMMAND)));
         assertTrue(org.junit.jupiter.api.Assertions.assertThrows(CommandLine.ParameterException.class,
                 () -> Main.model().parseArgs("replay", "t.trace", "--window")).getMessage().contains("--window"));
+    }
+
+    // --config all on each stack: a run a config, its files apart again within the stack's.
+    @Test
+    void aConfigsRunOnAStackHasFilesApartFromTheOtherConfigs() {
+        CommandLine parsed = Main.model();
+        parsed.parseArgs("--gl", "all", "--config", "all", "--report", "r.jsonl", "--html", "p.html", "--junit", "j");
+        RunOptions.Asked one = Commands.asked(parsed).onStack("zink").onConfig("rgb565d16s0ms0");
+        assertEquals("--size 480x800 --out out/zink/rgb565d16s0ms0 --report r.zink.rgb565d16s0ms0.jsonl --html"
+                + " p.zink.rgb565d16s0ms0.html --config rgb565d16s0ms0 --gl zink", String.join(" ", one.arguments()));
     }
 
     // A value for each option, unlike its default, as a child's command line would write it.
