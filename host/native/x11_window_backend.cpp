@@ -108,14 +108,14 @@ X11WindowBackend::Lost X11WindowBackend::lost(bool confirm) {
 }
 
 std::unique_ptr<RenderSession> openSession(const X11Window& window, int swapInterval, SessionFailure* failure) {
-    auto backend = std::make_unique<X11WindowBackend>(window.window);
+    auto backend = std::make_unique<X11WindowBackend>(window.window, swapInterval);
     X11WindowBackend& x11 = *backend;
     auto session = std::make_unique<RenderSession>(std::move(backend));
     EglCore& egl = session->egl();
     egl.askDebugContext(window.debug);
     if (x11.connect(egl, window.displayName) && egl.openDisplay(EGL_PLATFORM_X11_KHR, x11.display()) &&
         x11.chooseConfig(egl, window.visualId, window.config) && egl.createContext() && session->createSurface(0, 0) &&
-        session->makeCurrent() && egl.setSwapInterval(swapInterval)) {
+        session->makeCurrent()) {
         return session;
     }
     *failure = egl.failure();

@@ -15,7 +15,7 @@ struct xcb_connection_t;
 
 class X11WindowBackend : public SurfaceBackend {
 public:
-    explicit X11WindowBackend(unsigned long window) : window_(window) {}
+    X11WindowBackend(unsigned long window, int swapInterval) : window_(window), swapInterval_(swapInterval) {}
 
     // The connection EGL opens its display on, and a second one that watches
     // the window. Fails saying why in egl.
@@ -25,6 +25,8 @@ public:
     // native visual is the window's, of exactly the sizes wanted when given.
     bool chooseConfig(EglCore& egl, unsigned long visualId, const EglConfigSizes* wanted);
     bool createSurface(EglCore& egl, int width, int height) override;
+    // The interval belongs to the surface: each new one (a surface event, a kept pause's resume) is given it again.
+    bool afterMakeCurrent(EglCore& egl) override { return egl.setSwapInterval(swapInterval_); }
     unsigned long window() const { return window_; }
 
     enum class Lost { kNo, kWindowDestroyed, kConnectionLost };
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<xcb_connection_t, Disconnect> watch_;
     // On the X11 platform a window surface takes the address of the window's XID.
     unsigned long window_;
+    int swapInterval_;
     bool destroyed_ = false;
 };
 

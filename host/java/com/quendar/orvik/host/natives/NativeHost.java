@@ -107,10 +107,13 @@ public final class NativeHost {
      * left, as read (bottom row first, in RGBA or BGRA bytes). spans holds four columns for each row of the frame:
      * the first and last pixel that may be green, and the first and last that must be (none where first is past
      * last); the others must be grey. Each channel may be off by tolerance's, packed as 0xAARRGGBB like grey and
-     * green. mask, when given, gets 1 for each wrong pixel, top row first.
+     * green. blendTolerance, when given (blue, green, red, alpha), lets a pixel that may be green show any blend
+     * of grey and green instead, each channel within its own of one blend of them all. mask, when given, gets 1
+     * for each wrong pixel, top row first; edges, when given, gets the pixels read that may be green but need
+     * not be, and how many of them showed a blend that is neither colour.
      */
     public static native int wrongPixels(ByteBuffer pixels, int left, int top, int width, int rows, int[] spans,
-            int grey, int green, int tolerance, boolean bgra, byte[] mask);
+            int grey, int green, int tolerance, float[] blendTolerance, boolean bgra, byte[] mask, int[] edges);
 
     /** The letter the platform log writes a record of this priority with, as in "I/tag: text". */
     public static native char priorityLetter(int priority);

@@ -27,6 +27,9 @@ public final class FrameReads {
     private final List<Integer> wholeFrames = new ArrayList<>();
     private int wholeCount;
     private long wholeNanos;
+    private int samples; // the config's samples a pixel, once a frame is checked
+    private long edgePixels; // with several samples a pixel: edge pixels checked, and those that blended
+    private long blendedPixels;
 
     public FrameReads(ReadPlan plan) {
         this.plan = plan;
@@ -103,7 +106,13 @@ public final class FrameReads {
             if (image != whole) image.read();
             Region r = image.region();
             read += r.pixels();
-            if (wrong == null) wrong = oracle.check(n, image);
+            if (wrong == null) {
+                long edges = oracle.edgePixels();
+                long blended = oracle.blendedPixels();
+                wrong = oracle.check(n, image);
+                edgePixels += oracle.edgePixels() - edges;
+                blendedPixels += oracle.blendedPixels() - blended;
+            }
             for (int y = r.top(); y <= r.bottom(); y++) lastRead[y] = index; // reads span whole rows
         }
         for (int last : lastRead) longestUnread = Math.max(longestUnread, index - last);
@@ -113,6 +122,7 @@ public final class FrameReads {
             // The plan's own whole frame is this one: it is not read twice within 8 frames.
             if (plan == ReadPlan.WHOLE) slot = 0;
         }
+        samples = oracle.samples();
         index++;
         slot = (slot + 1) % ReadPlan.FRAMES;
         frames++;
@@ -129,6 +139,17 @@ public final class FrameReads {
         schedule = null;
         index = 0;
         slot = 0;
+    }
+
+    /**
+     * With several samples a pixel, a line for the summary when no edge
+     * pixel checked showed a blend: the samples look as if never resolved.
+     * Else null.
+     */
+    public String unblendedEdges() {
+        if (samples <= 1 || edgePixels == 0 || blendedPixels > 0) return null;
+        return "edges: no pixel blended across " + edgePixels + " edge pixels: the config's " + samples
+                + " samples look unresolved";
     }
 
     /** The pixels of a whole frame at the last init's size. */

@@ -13,14 +13,23 @@ public final class Oracle {
     static final int CYCLE = 101;
     private static final float[] GREYS = greyCycle();
 
+    private final ConfigSizes config;
     private final ExpectedFrame expected;
+    private final int green; // the triangle's green as the config reads it back
     private final int tolerance; // each channel's, in 8-bit steps, packed as Argb
+    private final float[] blendTolerance; // with several samples a pixel; else null
+    private final int[] edgeCounts = new int[2]; // the last check's edge pixels read, and those blended
+    private long edgePixels;
+    private long blendedPixels;
 
     /** subpixelBits: the GL's GL_SUBPIXEL_BITS, which sets how near an edge a pixel may go either way. */
     public Oracle(int width, int height, ConfigSizes config, int subpixelBits) {
-        this.expected = new ExpectedFrame(width, height, epsilon(subpixelBits));
-        this.tolerance = Argb.of(oneStep(config.red()), oneStep(config.green()), oneStep(config.blue()),
-                oneStep(config.alpha()));
+        this.config = config;
+        boolean multisampled = config.samples() > 1;
+        this.expected = new ExpectedFrame(width, height, epsilon(subpixelBits), multisampled);
+        this.green = Levels.colour(config, 0, 1, 0, 1);
+        this.tolerance = Levels.tolerances(config);
+        this.blendTolerance = multisampled ? Levels.blendTolerances(config) : null;
     }
 
     /**
@@ -52,12 +61,43 @@ public final class Oracle {
 
     /** A channel's grey level read back as 8 bits. */
     static int greyLevel(int frame) {
-        return Math.round(grey(frame) * 255.0f);
+        return Levels.read(grey(frame), 8);
     }
 
-    // One step of a channel with this many bits, in the 8-bit units glReadPixels gives.
-    private static int oneStep(int bits) {
-        return bits == 0 ? 0 : (int) Math.ceil(255.0 / ((1 << bits) - 1));
+    /** Frame n's grey as the config's channels read it back. */
+    public int greyColour(int frame) {
+        float grey = grey(frame);
+        return Levels.colour(config, grey, grey, grey, 1);
+    }
+
+    /** The triangle's green as the config's channels read it back. */
+    public int greenColour() {
+        return green;
+    }
+
+    /** The config whose levels the frames are expected in. */
+    public ConfigSizes config() {
+        return config;
+    }
+
+    /** The config's samples a pixel. */
+    public int samples() {
+        return config.samples();
+    }
+
+    /** Whether an edge pixel may be any blend of the two colours, as with several samples a pixel. */
+    public boolean blends() {
+        return blendTolerance != null;
+    }
+
+    /** Edge pixels read and checked since this oracle was made, with several samples a pixel; else 0. */
+    public long edgePixels() {
+        return edgePixels;
+    }
+
+    /** Of {@link #edgePixels()}, those that showed a blend rather than one colour or the other. */
+    public long blendedPixels() {
+        return blendedPixels;
     }
 
     public int width() {
@@ -75,25 +115,28 @@ public final class Oracle {
     /** The whole frame as it should be; a pixel that may go either way shows as its centre lies. */
     public Pixels expected(int frame) {
         Triangle triangle = new Triangle(width(), height());
-        int background = Argb.grey(greyLevel(frame));
-        return Pixels.of(width(), height(), (x, y) -> triangle.coversPixel(x, y) ? Argb.GREEN : background);
+        int background = greyColour(frame);
+        return Pixels.of(width(), height(), (x, y) -> triangle.coversPixel(x, y) ? green : background);
     }
 
     /** What is wrong in the pixels read of frame n, or null when every one of them is right. */
     public WrongPixels check(int frame, FrameImage observed) {
-        int grey = Argb.grey(greyLevel(frame));
-        if (wrongPixels(observed, grey, null) == 0) return null;
+        int grey = greyColour(frame);
+        int wrongCount = wrongPixels(observed, grey, null, edgeCounts);
+        edgePixels += edgeCounts[0];
+        blendedPixels += edgeCounts[1];
+        if (wrongCount == 0) return null;
         Region r = observed.region();
         byte[] wrong = new byte[r.pixels()];
-        int all = wrongPixels(observed, grey, wrong);
+        int all = wrongPixels(observed, grey, wrong, null);
         return describe(frame, observed, grey, wrong, all);
     }
 
     // The native check, a row's spans at a time: the one place the rule of what is right is applied to pixels.
-    private int wrongPixels(FrameImage image, int grey, byte[] mask) {
+    private int wrongPixels(FrameImage image, int grey, byte[] mask, int[] edges) {
         Region r = image.region();
         return NativeHost.wrongPixels(image.bytes(), r.left(), r.top(), r.width(), r.height(), expected.spans(), grey,
-                Argb.GREEN, tolerance, image.bgra(), mask);
+                green, tolerance, blendTolerance, image.bgra(), mask, edges);
     }
 
     // The wrong pixels grouped into 8-connected regions, the largest named.
@@ -145,12 +188,12 @@ public final class Oracle {
     }
 
     private String describeExpected(int x, int y, int grey) {
-        String green = "green " + Argb.format(Argb.GREEN);
+        String green = "green " + Argb.format(this.green);
         String background = "grey " + Argb.format(grey);
         return switch (expected.kind(x, y)) {
             case INSIDE -> green;
             case OUTSIDE -> background;
-            case EDGE -> green + " or " + background;
+            case EDGE -> blends() ? "a blend of " + green + " and " + background : green + " or " + background;
         };
     }
 
@@ -160,7 +203,7 @@ public final class Oracle {
      */
     public Pixels difference(FrameImage observed, int frame, WrongPixels wrong) {
         byte[] mask = new byte[observed.region().pixels()];
-        wrongPixels(observed, Argb.grey(greyLevel(frame)), mask);
+        wrongPixels(observed, greyColour(frame), mask, null);
         Region box = wrong == null ? null : wrong.region();
         return Pixels.of(observed.width(), observed.height(), (x, y) -> {
             if (box != null && onOutline(box, x, y)) return Argb.RED;

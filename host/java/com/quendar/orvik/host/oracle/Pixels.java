@@ -13,7 +13,7 @@ public abstract class Pixels {
     }
 
     /** Pixels whose colour at (x, y) the function gives. */
-    static Pixels of(int width, int height, IntBinaryOperator argb) {
+    public static Pixels of(int width, int height, IntBinaryOperator argb) {
         return new Pixels(width, height) {
             @Override
             public int argb(int x, int y) {

@@ -28,8 +28,8 @@ public final class FailureImages {
         Pixels expected = oracle.expected(frame);
         List<Path> files = List.of(dir.resolve(frameName + "-observed.png"), dir.resolve(frameName + "-expected.png"),
                 dir.resolve(frameName + "-difference.png"));
-        PngWriter.write(observed, files.get(0));
-        PngWriter.write(expected, files.get(1));
+        PngWriter.write(observed, oracle.config(), files.get(0));
+        PngWriter.write(expected, oracle.config(), files.get(1));
         PngWriter.write(oracle.difference(observed, frame, wrong), files.get(2));
         return files;
     }

@@ -271,7 +271,7 @@ final class FrameLoop {
 
     private Path writePng(FrameImage image, int frame) {
         Path file = options.out().resolve(options.frameName(frame) + ".png");
-        PngWriter.write(image, file);
+        PngWriter.write(image, target.config(), file);
         return file;
     }
 }

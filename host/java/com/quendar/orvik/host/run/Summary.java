@@ -71,6 +71,8 @@ final class Summary {
         if (debug != null) printDebug(printer);
         if (lifecycle != null) printLifecycle(printer);
         if (result.reads() != null) printer.result("orvik: --verify " + coverage(result.reads()));
+        String unblended = result.reads() == null ? null : result.reads().unblendedEdges();
+        if (unblended != null) printer.result("orvik: " + unblended);
         if (!result.pngs().isEmpty()) {
             printer.result("orvik: PNGs in " + options.out().toAbsolutePath().normalize() + ": " + fileNames(result.pngs()));
         }

@@ -25,6 +25,7 @@ class OracleTest {
     private static final int W = 480;
     private static final int H = 800;
     private static final ConfigSizes RGBA8888 = new ConfigSizes(8, 8, 8, 8, 16, 0, 0);
+    private static final ConfigSizes RGB565 = new ConfigSizes(5, 6, 5, 0, 16, 0, 0);
     private static final int SUBPIXEL_BITS = 8;
 
     private final Oracle oracle = new Oracle(W, H, RGBA8888, SUBPIXEL_BITS);
@@ -183,26 +184,82 @@ class OracleTest {
         assertEquals(epsilon, Oracle.epsilon(bits));
     }
 
-    // One step of an n-bit channel, in the 8-bit units glReadPixels gives: 255 / (2^n - 1), rounded up.
-    @ParameterizedTest(name = "{0} bits allow {1}")
-    @CsvSource({"8, 1", "6, 5", "5, 9", "4, 17"})
-    void theToleranceIsOneStepOfTheChannelsBitDepth(int bits, int step) {
-        Oracle coarse = new Oracle(W, H, new ConfigSizes(bits, bits, bits, 0, 0, 0, 0), SUBPIXEL_BITS);
-        int level = Oracle.greyLevel(37);
-        assertNull(check(coarse, 37, new SyntheticFrame(W, H, level + step)), "off by " + step + " at " + bits + " bits");
-        assertNotNull(check(coarse, 37, new SyntheticFrame(W, H, level - step - 1)), "off by " + (step + 1) + " at "
-                + bits + " bits");
+    // A 565 frame whose grey each GL's expansion of the config's levels gives passes in every frame of a cycle:
+    // llvmpipe, softpipe and virgl repeat a level's bits, zink divides.
+    @ParameterizedTest(name = "{0} expansion")
+    @CsvSource({"repeated bits", "divided"})
+    void a565FramePassesAsEitherExpansionReadsIt(String expansion) {
+        Oracle rgb565 = new Oracle(W, H, RGB565, SUBPIXEL_BITS);
+        for (int frame = 1; frame <= Oracle.CYCLE; frame++) {
+            float grey = Oracle.grey(frame);
+            int background = expansion.equals("divided") ? divided(grey, 5, 6, 5) : repeated(grey, 5, 6, 5);
+            WrongPixels wrong = check(rgb565, frame, new SyntheticFrame(W, H, background, Argb.GREEN, 0, 0));
+            assertNull(wrong, () -> wrong.describe());
+        }
     }
 
-    // Each channel has its own: with 4 bits of blue, blue may be off by 17, red and green by 1.
+    // One level off in any channel is wrong, by the channel's own bits: a 5-bit step of red or blue, a 6-bit step
+    // of green. So are two 8-bit steps, which no level of 5 or 6 bits is.
+    @ParameterizedTest(name = "frame {0}: {1} {2} off")
+    @CsvSource({"37, red, 1", "37, red, -1", "37, green, 1", "37, green, -1", "37, blue, 1", "50, red, 1",
+        "50, green, -1", "100, green, -1", "101, red, 1", "37, green8, 2", "37, green8, -2"})
+    void a565LevelOffByOneIsRejected(int frame, String channel, int off) {
+        Oracle rgb565 = new Oracle(W, H, RGB565, SUBPIXEL_BITS);
+        float grey = Oracle.grey(frame);
+        int r = Math.round(grey * 31);
+        int g = Math.round(grey * 63);
+        int b = Math.round(grey * 31);
+        int background = switch (channel) {
+            case "red" -> Argb.of(repeat(r + off, 5), repeat(g, 6), repeat(b, 5), 255);
+            case "green" -> Argb.of(repeat(r, 5), repeat(g + off, 6), repeat(b, 5), 255);
+            case "blue" -> Argb.of(repeat(r, 5), repeat(g, 6), repeat(b + off, 5), 255);
+            default -> Argb.of(repeat(r, 5), repeat(g, 6) + off, repeat(b, 5), 255);
+        };
+        assertNotNull(check(rgb565, frame, new SyntheticFrame(W, H, background, Argb.GREEN, 0, 0)),
+                channel + " off by " + off + " passed");
+    }
+
+    // At 8 bits the grey and its tolerance are as they always were: round(grey * 255), one step either way.
+    @Test
+    void at8BitsTheGreyIsRoundedAsEver() {
+        for (int frame = 1; frame <= Oracle.CYCLE; frame++) {
+            assertEquals(Math.round(Oracle.grey(frame) * 255.0f), Oracle.greyLevel(frame), "frame " + frame);
+            assertEquals(Argb.grey(Oracle.greyLevel(frame)), oracle.greyColour(frame), "frame " + frame);
+        }
+    }
+
+    // Each channel has its own bits: with 4 bits of blue a grey's blue is a 4-bit level, red and green 8-bit ones.
     @ParameterizedTest(name = "observed {0} inside")
-    @CsvSource({"0xff00ff10, true", "0xff00ff12, false", "0xff10ff00, false", "0xff02ff00, false", "0xff00fd00, false"})
-    void eachChannelHasItsOwnTolerance(long observed, boolean passes) {
+    @CsvSource({"0xff00ff00, true", "0xff00ff01, true", "0xff00ff02, false", "0xff00ff11, false",
+        "0xff01ff00, true", "0xff02ff00, false", "0xff00fd00, false"})
+    void eachChannelHasItsOwnLevels(long observed, boolean passes) {
         Oracle uneven = new Oracle(W, H, new ConfigSizes(8, 8, 4, 8, 0, 0, 0), SUBPIXEL_BITS);
         Region patch = new Region(236, 456, 8, 8);
-        Pixels frame = paint(new SyntheticFrame(W, H, 94), (x, y) -> patch.holds(x, y) ? (int) observed : 0);
+        Pixels frame = paint(new SyntheticFrame(W, H, Argb.of(94, 94, 102, 255), Argb.GREEN, 0, 0),
+                (x, y) -> patch.holds(x, y) ? (int) observed : 0);
         WrongPixels wrong = check(uneven, 37, frame);
         assertEquals(passes, wrong == null, wrong == null ? "passed" : wrong.describe());
+    }
+
+    // A level of this many bits as llvmpipe expands it to 8: its bits repeated.
+    private static int repeat(int level, int bits) {
+        return level << (8 - bits) | level >> (2 * bits - 8);
+    }
+
+    private static int repeated(float v, int red, int green, int blue) {
+        return Argb.of(repeat(Math.round(v * ((1 << red) - 1)), red), repeat(Math.round(v * ((1 << green) - 1)), green),
+                repeat(Math.round(v * ((1 << blue) - 1)), blue), 255);
+    }
+
+    // ... and as zink does: the nearest 8-bit value to the level's.
+    private static int divided(float v, int red, int green, int blue) {
+        int[] bits = {red, green, blue};
+        int[] c = new int[3];
+        for (int i = 0; i < 3; i++) {
+            int top = (1 << bits[i]) - 1;
+            c[i] = (int) Math.round(Math.round(v * top) * 255.0 / top);
+        }
+        return Argb.of(c[0], c[1], c[2], 255);
     }
 
     // Any 8 frames in a row read every row once; the first reads the apex, the second the base.

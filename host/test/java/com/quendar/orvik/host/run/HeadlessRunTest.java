@@ -74,6 +74,10 @@ class HeadlessRunTest {
     }
 
     private static Run orvik(Map<String, String> env, String... args) throws Exception {
+        return orvikIn(dir, env, args);
+    }
+
+    private static Run orvikIn(Path dir, Map<String, String> env, String... args) throws Exception {
         List<String> command = new ArrayList<>(List.of(System.getProperty("orvik.launcher")));
         command.addAll(List.of(args));
         Map<String, String> all = new HashMap<>(env);
@@ -265,6 +269,13 @@ class HeadlessRunTest {
     void everyMutantIsRejectedWithin8FramesNamingItsRegion(String what, String size, String stage, String change,
             double left, double top, double right, double bottom, boolean exact, @TempDir Path shaders)
             throws Exception {
+        assertMutantRejected(List.of(), what, size, stage, change, new double[] {left, top, right, bottom}, exact,
+                shaders);
+    }
+
+    /** The mutant above rejected, drawn with these options too (a --config); fault: left, top, right, bottom. */
+    static void assertMutantRejected(List<String> options, String what, String size, String stage, String change,
+            double[] fault, boolean exact, Path shaders) throws Exception {
         String[] wh = size.split("x");
         Map<String, String> env = new HashMap<>();
         if (stage.equals("GL")) {
@@ -280,9 +291,11 @@ class HeadlessRunTest {
             Files.writeString(shaders.resolve(stage + "_" + HexFormat.of().formatHex(sha) + ".glsl"), mutant);
             env.put("MESA_SHADER_READ_PATH", shaders.toString());
         }
-        Run run = orvik(env, "--verify", "--size", size, "--frames", "40", "--quiet", "--out",
-                shaders.resolve("out").toString());
-        String context = what + " at " + size + "\n" + run.all();
+        List<String> args = new ArrayList<>(options);
+        args.addAll(List.of("--verify", "--size", size, "--frames", "40", "--quiet", "--out",
+                shaders.resolve("out").toString()));
+        Run run = orvikIn(shaders, env, args.toArray(String[]::new));
+        String context = what + " at " + size + " " + options + "\n" + run.all();
         assertEquals(ExitCode.FAILED, run.exit(), context);
         Matcher m = Pattern.compile("orvik: verdict: FAIL at frame ([0-9]+): [0-9]+ pixels? wrong in x ([0-9]+)\\.\\."
                 + "([0-9]+), y ([0-9]+)\\.\\.([0-9]+); expected ").matcher(run.stdout());
@@ -292,15 +305,15 @@ class HeadlessRunTest {
         int h = Integer.parseInt(wh[1]);
         int[] named = {Integer.parseInt(m.group(2)), Integer.parseInt(m.group(4)), Integer.parseInt(m.group(3)),
             Integer.parseInt(m.group(5))};
-        double[] fault = {left * w, top * h, right * w, bottom * h};
+        double[] box = {fault[0] * w, fault[1] * h, fault[2] * w, fault[3] * h};
         if (exact) {
             // The whole fault, though the read that found it held only part of it.
             for (int i = 0; i < 4; i++) {
-                assertTrue(Math.abs(named[i] - fault[i]) <= 2, "the region named is not the fault's: " + context);
+                assertTrue(Math.abs(named[i] - box[i]) <= 2, "the region named is not the fault's: " + context);
             }
         } else {
-            assertTrue(named[0] <= Math.ceil(fault[2]) && named[2] >= fault[0] - 1 && named[1] <= Math.ceil(fault[3])
-                    && named[3] >= fault[1] - 1, "the region named is not the fault's: " + context);
+            assertTrue(named[0] <= Math.ceil(box[2]) && named[2] >= box[0] - 1 && named[1] <= Math.ceil(box[3])
+                    && named[3] >= box[1] - 1, "the region named is not the fault's: " + context);
         }
     }
 
