@@ -10,10 +10,14 @@ public record ConfigSizes(int red, int green, int blue, int alpha, int depth, in
 
     /** The config as --expect names it: "rgba8888d16s0ms0". */
     public String name() {
-        return new ConfigName(red, green, blue, alpha, depth, stencil, samples).toString();
+        return configName().toString();
     }
 
     public String describe() {
-        return "RGBA " + red + "" + green + "" + blue + "" + alpha + ", depth " + depth + ", stencil " + stencil + (samples > 0 ? ", samples " + samples : "");
+        return configName().describe();
+    }
+
+    private ConfigName configName() {
+        return new ConfigName(red, green, blue, alpha, depth, stencil, samples);
     }
 }

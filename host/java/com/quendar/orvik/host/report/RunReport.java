@@ -40,7 +40,11 @@ public final class RunReport {
             String glRenderer, List<String> extensions, List<String> command, String expectRenderer) {
         /** The config as --expect names it. */
         public String configName() {
-            return new ConfigName(red, green, blue, alpha, depth, stencil, samples).toString();
+            return sizes().toString();
+        }
+
+        private ConfigName sizes() {
+            return new ConfigName(red, green, blue, alpha, depth, stencil, samples);
         }
 
         /** Whether the run's command line named its config (--config). */
@@ -53,8 +57,7 @@ public final class RunReport {
         }
 
         String config() {
-            return configName() + " (RGBA " + red + "" + green + "" + blue + "" + alpha + ", depth " + depth + ", stencil " + stencil
-                    + (samples > 0 ? ", samples " + samples : "") + ")";
+            return configName() + " (" + sizes().describe() + ")";
         }
 
         String egl() {

@@ -79,6 +79,19 @@ final class ChildRun {
         }
     }
 
+    // A child's environment: the stack's own variables in place of ours (none
+    // given: ours as they are), and the link that says a parent reads it.
+    static Map<String, String> childEnvironment(ProcessBuilder builder, GlStack stack) {
+        Map<String, String> env = builder.environment();
+        if (stack != null) {
+            env.keySet().removeAll(GlStacks.variables());
+            env.putAll(stack.env());
+            env.put(StackRuns.STACK_VARIABLE, stack.name());
+        }
+        env.put(ParentLink.VARIABLE, "1");
+        return env;
+    }
+
     // The child gets the stack's variables and none of another stack's; its
     // output is the user's, its input a link that passes on a signal and
     // ends with this process. Its report is held for it here until its
@@ -90,13 +103,7 @@ final class ChildRun {
         command.addAll(args);
         ProcessBuilder builder = new ProcessBuilder(command).redirectOutput(ProcessBuilder.Redirect.INHERIT)
                 .redirectError(ProcessBuilder.Redirect.INHERIT);
-        Map<String, String> env = builder.environment();
-        if (stack != null) {
-            env.keySet().removeAll(GlStacks.variables());
-            env.putAll(stack.env());
-            env.put(StackRuns.STACK_VARIABLE, stack.name());
-        }
-        env.put(ParentLink.VARIABLE, "1");
+        Map<String, String> env = childEnvironment(builder, stack);
         if (!earlier.isEmpty()) env.put(ParentLink.EARLIER_TRIES, ParentLink.earlierTries(earlier));
         Path note = RunNote.create();
         if (note != null) env.put(RunNote.VARIABLE, note.toString());

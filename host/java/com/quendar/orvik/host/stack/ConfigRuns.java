@@ -1,6 +1,5 @@
 package com.quendar.orvik.host.stack;
 
-import com.quendar.orvik.host.process.ParentLink;
 import com.quendar.orvik.host.process.Signals;
 import com.quendar.orvik.host.run.ConfigListing;
 import com.quendar.orvik.host.values.ExitCode;
@@ -13,7 +12,6 @@ import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
-import java.util.Map;
 
 /**
  * --config all: the run once with each config its GL draws with, as
@@ -87,13 +85,7 @@ final class ConfigRuns {
         List<String> command = new ArrayList<>(runs.hostCommand);
         command.addAll(runs.arguments.apply(asked.with(RunOption.CONFIG, RunOption.CONFIG_LIST)));
         ProcessBuilder builder = new ProcessBuilder(command).redirectError(ProcessBuilder.Redirect.INHERIT);
-        Map<String, String> env = builder.environment();
-        if (stack != null) {
-            env.keySet().removeAll(GlStacks.variables());
-            env.putAll(stack.env());
-            env.put(StackRuns.STACK_VARIABLE, stack.name());
-        }
-        env.put(ParentLink.VARIABLE, "1");
+        ChildRun.childEnvironment(builder, stack);
         Process list = builder.start();
         list.getOutputStream().close();
         String text;

@@ -77,6 +77,12 @@ public record ConfigName(int red, int green, int blue, int alpha, int depth, int
                 / 8.0 + Math.abs(samples - other.samples);
     }
 
+    /** In words: "RGBA 8888, depth 24, stencil 8", "RGB 565, depth 16, stencil 0, 4 samples". */
+    public String describe() {
+        String colour = alpha > 0 ? "RGBA " + red + green + blue + alpha : "RGB " + red + green + blue;
+        return colour + ", depth " + depth + ", stencil " + stencil + (samples > 0 ? ", " + samples + " samples" : "");
+    }
+
     @Override
     public String toString() {
         String colour = alpha > 0 ? "rgba" + red + green + blue + alpha : "rgb" + red + green + blue;

@@ -17,7 +17,7 @@ import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 
-class PngWriterTest {
+public class PngWriterTest {
     // The sBIT chunk holds the config's bits, alpha's only where it has some, and the pixels go in as read.
     @ParameterizedTest(name = "{0}")
     @CsvSource({"rgb565, 5, 6, 5, 0, '5,6,5', 2", "rgba8888, 8, 8, 8, 8, '8,8,8,8', 6", "rgba4444, 4, 4, 4, 4, '4,4,4,4', 6",
@@ -45,8 +45,8 @@ class PngWriterTest {
         for (int i = 0; i < 4; i++) assertEquals(colours[i], image.getRGB(i % 2, i / 2), "pixel " + i);
     }
 
-    // A chunk's data, or null when the PNG has none of that type.
-    private static byte[] chunk(byte[] png, String type) {
+    /** A chunk's data, or null when the PNG has none of that type. */
+    public static byte[] chunk(byte[] png, String type) {
         ByteBuffer b = ByteBuffer.wrap(png);
         b.position(8);
         while (b.remaining() >= 12) {

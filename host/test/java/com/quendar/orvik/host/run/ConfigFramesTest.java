@@ -4,11 +4,10 @@ import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.quendar.orvik.host.output.PngWriterTest;
 import com.quendar.orvik.host.values.ExitCode;
 import java.awt.image.BufferedImage;
 import java.lang.reflect.Method;
-import java.nio.ByteBuffer;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -114,19 +113,9 @@ class ConfigFramesTest {
     }
 
     private static int[] significantBits(byte[] png) {
-        ByteBuffer b = ByteBuffer.wrap(png);
-        b.position(8);
-        while (b.remaining() >= 12) {
-            int length = b.getInt();
-            byte[] name = new byte[4];
-            b.get(name);
-            if (new String(name, StandardCharsets.US_ASCII).equals("sBIT")) {
-                int[] bits = new int[length];
-                for (int i = 0; i < length; i++) bits[i] = b.get() & 0xff;
-                return bits;
-            }
-            b.position(b.position() + length + 4);
-        }
-        return new int[0];
+        byte[] sbit = PngWriterTest.chunk(png, "sBIT");
+        int[] bits = new int[sbit == null ? 0 : sbit.length];
+        for (int i = 0; i < bits.length; i++) bits[i] = sbit[i] & 0xff;
+        return bits;
     }
 }

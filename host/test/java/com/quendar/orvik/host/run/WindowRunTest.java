@@ -296,7 +296,7 @@ class WindowRunTest {
         Run run = host(screen.display, "--window", "--config", "rgb888d24s8ms0", "--frames", "24", "--size",
                 "200x160").finish();
         assertEquals(ExitCode.OK, run.exit(), run.all());
-        assertTrue(run.stderr().contains(" on EGL's X11 platform, EGL 1.5 (Mesa Project), config RGBA 8880, depth 24,"
+        assertTrue(run.stderr().contains(" on EGL's X11 platform, EGL 1.5 (Mesa Project), config RGB 888, depth 24,"
                 + " stencil 8\n") && run.stdout().contains("orvik: verdict: PASS"), run.all());
         Run none = host(screen.display, "--window", "--config", "rgb565d16s0ms0", "--frames", "3").finish();
         assertEquals(ExitCode.SETUP, none.exit(), none.all());
