@@ -43,8 +43,7 @@ public final class TracedRun {
         Path temporary = file.resolveSibling(AtomicFile.temporaryName(file.getFileName().toString()));
         List<String> command = new ArrayList<>(hostCommand);
         command.addAll(args);
-        ProcessBuilder builder = new ProcessBuilder(command).redirectOutput(ProcessBuilder.Redirect.INHERIT)
-                .redirectError(ProcessBuilder.Redirect.INHERIT);
+        ProcessBuilder builder = new ProcessBuilder(command).redirectOutput(ProcessBuilder.Redirect.INHERIT);
         Map<String, String> env = builder.environment();
         String preload = env.get("LD_PRELOAD");
         env.put("LD_PRELOAD", Apitrace.wrapper() + (preload == null || preload.isEmpty() ? "" : " " + preload));
@@ -61,10 +60,16 @@ public final class TracedRun {
         int exit;
         try {
             Process run = builder.start();
+            Thread stderr = TracerNotices.copy(run.getErrorStream(), System.err);
             Signals.listen(signal -> ParentLink.pass(run.getOutputStream(), signal));
             exit = Apitrace.waitFor(run);
+            stderr.join(5000);
         } catch (IOException e) {
             printer.error("orvik: --trace " + trace + ": cannot run the host under the tracer: " + e.getMessage());
+            return ExitCode.SETUP;
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            printer.error("orvik: --trace " + trace + ": interrupted while the traced run ended");
             return ExitCode.SETUP;
         }
         try {
