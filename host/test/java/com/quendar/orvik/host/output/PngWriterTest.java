@@ -22,7 +22,7 @@ public class PngWriterTest {
     @ParameterizedTest(name = "{0}")
     @CsvSource({"rgb565, 5, 6, 5, 0, '5,6,5', 2", "rgba8888, 8, 8, 8, 8, '8,8,8,8', 6", "rgba4444, 4, 4, 4, 4, '4,4,4,4', 6",
         "none, 0, 0, 0, 0, '', 6"})
-    void thePngSaysTheConfigsBitsAndKeepsItsLevels(String name, int red, int green, int blue, int alpha,
+    void thePngSaysTheConfigsBitsWithItsLevelsKept(String name, int red, int green, int blue, int alpha,
             String bits, int colourType, @TempDir Path dir) throws IOException {
         ConfigSizes config = name.equals("none") ? null : new ConfigSizes(red, green, blue, alpha, 16, 0, 0);
         // Levels as a 565 surface reads them back, bits repeated: 8 and 132 of red, 4 and 130 of green.
