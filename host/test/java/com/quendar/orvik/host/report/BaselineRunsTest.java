@@ -7,8 +7,10 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Locale;
 import java.util.Map;
 import java.util.concurrent.TimeUnit;
+import java.util.regex.Pattern;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -52,32 +54,42 @@ class BaselineRunsTest {
         return start(env, args).finish();
     }
 
-    // The same build twice, and once with a GL that aborts in frame 100. The two of one build run at the same
-    // time, so that both see what else the machine runs: one after the other, a test beside them can make
-    // either twice as slow.
+    // A run, the same run 10% slower in every frame (a shift the U test sees, below the least change that
+    // counts), and one with a GL that aborts in frame 100. The slower one is made of the first: two real runs
+    // differ by what else the machine runs, by more than the least change on a loaded one.
     @BeforeAll
     static void runs() throws Exception {
-        List<Started> started = new ArrayList<>();
-        for (String name : List.of("a", "b")) {
-            started.add(start(Map.of(), "--gl", "llvmpipe", "--frames", "300", "--quiet", "--out", name, "--report",
-                    name + ".jsonl"));
-        }
-        for (Started s : started) {
-            Run run = s.finish();
-            assertEquals(0, run.exit(), run.all());
-        }
+        Run run = orvik(Map.of(), "--gl", "llvmpipe", "--frames", "300", "--quiet", "--out", "a", "--report",
+                "a.jsonl");
+        assertEquals(0, run.exit(), run.all());
+        Files.write(dir.resolve("b.jsonl"), slower(Files.readAllLines(dir.resolve("a.jsonl")), 1.1));
         Run crashed = orvik(Map.of("LD_PRELOAD", System.getenv("ORVIK_GL_FAULT_LIBRARY"), "ORVIK_GL_FAULT", "abort:100"),
                 "--gl", "llvmpipe", "--frames", "300", "--quiet", "--out", "c", "--report", "c.jsonl");
         assertEquals(6, crashed.exit(), crashed.all());
     }
 
+    // Each frame's time, and the summary's percentiles, times factor, in the report's own number form.
+    static List<String> slower(List<String> lines, double factor) {
+        Pattern time = Pattern.compile("\"(ms|p50_ms|p95_ms|p99_ms)\":([0-9.]+)");
+        List<String> out = new ArrayList<>();
+        for (String line : lines) {
+            out.add(time.matcher(line).replaceAll(m -> "\"" + m.group(1) + "\":" + String.format(Locale.ROOT, "%.6f",
+                    Double.parseDouble(m.group(2)) * factor)));
+        }
+        return out;
+    }
+
     @Test
-    void twoRunsOfOneBuildShowNoChange() throws Exception {
+    void aShiftBelowTheLeastChangeIsNoneAndOneAboveItIsSaid() throws Exception {
         Run run = orvik(Map.of(), "report", "--baseline", "a.jsonl", "b.jsonl", "-o", "page.html");
         assertEquals(0, run.exit(), run.all());
         assertEquals("orvik report: page in " + dir.resolve("page.html") + "\n", run.stdout(), run.all());
         assertTrue(run.stderr().contains("orvik report: no change against the baseline in 1 run"), run.all());
         assertTrue(Files.readString(dir.resolve("page.html")).contains("no regression, 0 changes in 1 run"));
+        Files.write(dir.resolve("slow.jsonl"), slower(Files.readAllLines(dir.resolve("a.jsonl")), 1.3));
+        Run slow = orvik(Map.of(), "report", "--baseline", "a.jsonl", "slow.jsonl");
+        assertEquals(0, slow.exit(), slow.all());
+        assertTrue(slow.stdout().startsWith("slower: llvmpipe, pbuffer 480x800: p50 "), slow.all());
     }
 
     @Test
