@@ -231,10 +231,15 @@ public final class StackRuns {
         Path page = asked.html() != null ? asked.html() : asked.out().resolve("compare.html");
         try {
             ReportFiles.writeHtml(reports, page);
-            out.println("orvik: --gl " + asked.gl() + ": the stacks side by side in " + page.toAbsolutePath().normalize());
+            boolean configs = RunOption.CONFIG_ALL.equals(asked.config());
+            boolean stacks = RunOption.GL_ALL.equals(asked.gl()) || RunOption.GL_AVAILABLE.equals(asked.gl());
+            String runs = (stacks ? "--gl " + asked.gl() + (configs ? " " : "") : "") + (configs ? "--config all" : "");
+            String each = stacks && configs ? "stack and config" : configs ? "config" : "stack";
+            out.println("orvik: " + runs + ": the " + (stacks && configs ? "runs" : each + "s") + " side by side in "
+                    + page.toAbsolutePath().normalize());
             if (asked.junit() != null) {
                 ReportFiles.writeJunit(reports, asked.junit(), GlStacks::nameOfRenderer);
-                out.println("orvik: --gl " + asked.gl() + ": JUnit XML, a test suite per stack, in "
+                out.println("orvik: " + runs + ": JUnit XML, a test suite per " + each + ", in "
                         + asked.junit().toAbsolutePath().normalize());
             }
             return true;

@@ -102,6 +102,8 @@ class ConfigRunTest {
         assertEquals(marked, configs, run.all());
         boolean failed = table.stream().anyMatch(l -> !l.endsWith("  PASS"));
         assertEquals(failed ? ExitCode.FAILED : ExitCode.OK, run.exit(), run.all());
+        assertTrue(run.stdout().contains("orvik: --config all: the configs side by side in ")
+                && run.stdout().contains("orvik: --config all: JUnit XML, a test suite per config, in "), run.all());
         String xml = Files.readString(junit);
         for (String config : marked) {
             assertTrue(Files.isRegularFile(out.resolve(config).resolve("report.jsonl")), config);
