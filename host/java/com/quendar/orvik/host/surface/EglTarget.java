@@ -9,6 +9,7 @@ import com.quendar.orvik.host.values.Size;
 /** A surface drawn through one of our EGL sessions, headless or a window's: what both kinds share. */
 abstract class EglTarget implements RenderTarget {
     final long session;
+    private ConfigSizes config; // the session's one config, asked of EGL once
 
     EglTarget(long session) {
         this.session = session;
@@ -22,7 +23,8 @@ abstract class EglTarget implements RenderTarget {
 
     @Override
     public ConfigSizes config() {
-        return ConfigSizes.of(NativeHost.configSizes(session));
+        if (config == null) config = ConfigSizes.of(NativeHost.configSizes(session));
+        return config;
     }
 
     @Override

@@ -16,6 +16,7 @@ public interface RenderTarget extends AutoCloseable {
     /** The surface's size now: a window's follows the window, a pbuffer's never changes. */
     Size size();
 
+    /** The EGL config the session draws with, one for its whole life. */
     ConfigSizes config();
 
     /** The largest size the surface can take, or null where the platform sets no limit of its own. */

@@ -1,6 +1,5 @@
 package com.quendar.orvik.host.surface;
 
-import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.natives.NativeWayland;
 import com.quendar.orvik.host.values.ConfigName;
 import com.quendar.orvik.host.values.Size;
@@ -12,14 +11,12 @@ import com.quendar.orvik.host.values.Size;
  * at once and init once it has settled; a close from the compositor stops
  * the run after its frame.
  */
-public final class WaylandTarget extends EglTarget {
-    private final WindowTitle title;
+public final class WaylandTarget extends WindowedTarget {
     private final boolean fullscreen;
 
     private WaylandTarget(long session, boolean fullscreen) {
         super(session);
         this.fullscreen = fullscreen;
-        this.title = new WindowTitle(System.nanoTime());
     }
 
     /** swapInterval 1 paces the frames by the compositor's frame callbacks, 0 leaves pacing to the caller. */
@@ -35,27 +32,11 @@ public final class WaylandTarget extends EglTarget {
                 + " through EGL's Wayland platform";
     }
 
-    @Override
-    public Size size() {
-        return surfaceSize();
-    }
-
     // xdg-shell has the client choose its size, unless the compositor has
     // given it one (fullscreen, maximised): then the resize is refused.
     @Override
     public void resize(Size size) {
         NativeWayland.resize(session, size.width(), size.height());
-    }
-
-    // A new wl_egl_window on the same wl_surface, at the window's size.
-    @Override
-    public void replaceSurface() {
-        NativeHost.replaceSurface(session, 0, 0);
-    }
-
-    @Override
-    public void restoreContext() {
-        NativeHost.restoreContext(session, 0, 0);
     }
 
     @Override
@@ -77,8 +58,7 @@ public final class WaylandTarget extends EglTarget {
     }
 
     @Override
-    public void framePresented(Size size, long nowNanos) {
-        String text = title.framePresented(size, nowNanos);
-        if (text != null) NativeWayland.setTitle(session, text);
+    void setTitle(String text) {
+        NativeWayland.setTitle(session, text);
     }
 }

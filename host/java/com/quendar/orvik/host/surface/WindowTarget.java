@@ -3,23 +3,20 @@ package com.quendar.orvik.host.surface;
 import com.quendar.orvik.host.values.ConfigName;
 import com.quendar.orvik.host.values.Size;
 import com.quendar.orvik.host.natives.GraphicsException;
-import com.quendar.orvik.host.natives.NativeHost;
 import com.quendar.orvik.host.natives.NativeWindow;
 import java.util.concurrent.locks.LockSupport;
 
 /** A window: the viewer's canvas drawn through EGL's X11 platform, on the render thread. */
-public final class WindowTarget extends EglTarget {
+public final class WindowTarget extends WindowedTarget {
     /** How long a window may take to show the size asked for before the run gives up. */
     private static final long RESIZE_TIMEOUT_NANOS = 5_000_000_000L;
     private static final long RESIZE_POLL_NANOS = 1_000_000L;
 
     private final Viewer viewer;
-    private final WindowTitle title;
 
     private WindowTarget(long session, Viewer viewer) {
         super(session);
         this.viewer = viewer;
-        this.title = new WindowTitle(System.nanoTime());
     }
 
     /**
@@ -36,11 +33,6 @@ public final class WindowTarget extends EglTarget {
     public String describe() {
         return "window 0x" + Long.toHexString(NativeWindow.windowId(session)) + " " + size()
                 + " on EGL's X11 platform";
-    }
-
-    @Override
-    public Size size() {
-        return surfaceSize();
     }
 
     // The window is asked for the size through AWT, which owns it; the X
@@ -62,17 +54,6 @@ public final class WindowTarget extends EglTarget {
         }
     }
 
-    // A window's surface takes the window's size: none is given.
-    @Override
-    public void replaceSurface() {
-        NativeHost.replaceSurface(session, 0, 0);
-    }
-
-    @Override
-    public void restoreContext() {
-        NativeHost.restoreContext(session, 0, 0);
-    }
-
     @Override
     public boolean stopRequested() {
         return viewer.closeRequested();
@@ -88,8 +69,7 @@ public final class WindowTarget extends EglTarget {
     }
 
     @Override
-    public void framePresented(Size size, long nowNanos) {
-        String text = title.framePresented(size, nowNanos);
-        if (text != null) viewer.setTitle(text);
+    void setTitle(String text) {
+        viewer.setTitle(text);
     }
 }
